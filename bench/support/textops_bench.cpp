@@ -1,9 +1,13 @@
-// Replace on a 1 MiB text with 100,000 occurrences, and on a 1 MiB text where every replacement
-// creates the next occurrence one character to its left. The rule Replace follows (rescan from
-// the first character after each replacement), implemented directly, is measured on smaller
-// texts of both kinds beside Replace on the same texts, for a ratio.
+// Replace on a 1 MiB text with 100,000 occurrences, growing (3 -> 5 characters) and shrinking
+// (5 -> 3), beside a plain one-pass find-and-append on the same texts in the same run; and on a
+// 1 MiB text where every replacement creates the next occurrence one character to its left. The
+// rule Replace follows (rescan from the first character after each replacement), implemented
+// directly, is measured on smaller texts of both kinds beside Replace on the same texts.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "textops.h"
@@ -25,6 +29,62 @@ std::string rescan_directly(std::string text, const std::string& search,
     text.replace(at, search.size(), replacement);
   }
   return text;
+}
+
+// 1 MiB holding `count` occurrences of `search` at seeded random gaps of filler characters that
+// no search text here contains, so no replacement can create a new occurrence.
+std::string spaced_occurrences(const std::string& search, std::size_t count) {
+  const std::size_t size = 1 << 20;
+  std::mt19937 rng(11);
+  const std::size_t mean_gap = (size - count * search.size()) / count;
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t gap = mean_gap / 2 + rng() % (mean_gap + 1);
+    for (std::size_t k = 0; k < gap && text.size() + search.size() < size; ++k)
+      text += static_cast<char>('m' + rng() % 10);
+    text += search;
+  }
+  while (text.size() < size) text += 'q';
+  return text;
+}
+
+// The plain one-pass form: find, append the span before it and the replacement, go on.
+std::string one_pass(const std::string& text, const std::string& search,
+                     const std::string& replacement) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, from)) {
+    out.append(text, from, at - from);
+    out += replacement;
+    from = at + search.size();
+  }
+  out.append(text, from);
+  return out;
+}
+
+struct ReplaceCase {
+  const char *search, *replacement;
+};
+const ReplaceCase kGrowing{"abc", "vwxyz"};
+const ReplaceCase kShrinking{"vwxyz", "abc"};
+
+const std::string& text_for(const ReplaceCase& c) {
+  static const std::string growing = spaced_occurrences(kGrowing.search, 100000);
+  static const std::string shrinking = spaced_occurrences(kShrinking.search, 100000);
+  return &c == &kGrowing ? growing : shrinking;
+}
+
+// Replace, or the one-pass form given the same by-value copies, on one of the two texts.
+void BM_ReplaceCase(benchmark::State& state, const ReplaceCase* c, bool plain_one_pass) {
+  const std::string& text = text_for(*c);
+  const std::string search = c->search, replacement = c->replacement;
+  for (auto _ : state) {
+    std::string out = plain_one_pass ? one_pass(std::string(text), search, replacement)
+                                     : Replace(text, search, replacement);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (1 << 20));
 }
 
 std::string cascading_text(std::size_t size) {
@@ -83,6 +143,18 @@ void BM_RescanDirectly_64KiB_6250_occurrences(benchmark::State& state) {
   }
 }
 
+BENCHMARK_CAPTURE(BM_ReplaceCase, growing, &kGrowing, false)
+    ->Name("Replace/1MiB_100k_growing_3_to_5")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceCase, growing_one_pass, &kGrowing, true)
+    ->Name("OnePass/1MiB_100k_growing_3_to_5")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceCase, shrinking, &kShrinking, false)
+    ->Name("Replace/1MiB_100k_shrinking_5_to_3")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceCase, shrinking_one_pass, &kShrinking, true)
+    ->Name("OnePass/1MiB_100k_shrinking_5_to_3")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_1MiB_100k_occurrences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_1MiB_cascading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_64KiB_6250_occurrences)->Unit(benchmark::kMillisecond);
@@ -92,4 +164,23 @@ BENCHMARK(BM_RescanDirectly_4KiB_cascading)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Both texts hold exactly 100,000 occurrences, and on them the one-pass form gives Replace's
+  // result, so the two time the same work.
+  for (const ReplaceCase* c : {&kGrowing, &kShrinking}) {
+    const std::string& text = text_for(*c);
+    std::size_t count = 0;
+    for (std::size_t at = text.find(c->search); at != std::string::npos;
+         at = text.find(c->search, at + 1))
+      ++count;
+    if (text.size() != (1u << 20) || count != 100000 ||
+        Replace(text, c->search, c->replacement) != one_pass(text, c->search, c->replacement)) {
+      std::fprintf(stderr, "textops_bench: the Replace texts are not what they should be\n");
+      return EXIT_FAILURE;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
