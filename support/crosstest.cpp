@@ -1,19 +1,29 @@
 // Triangle-triangle intersection by interval overlap on the line where the two planes meet, in
 // single precision, with near-zero plane distances snapped to zero so that nearly coplanar
 // triangles go to the 2D test in their common plane. Every named value below is a float, rounded
-// as it is formed.
+// as it is formed, in the same order as the plain step-by-step form: the speed comes from choosing
+// by masks and table look-ups instead of nested branches, and from doing independent operations
+// side by side in SSE2 lanes. A lane of an SSE2 operation rounds exactly as the scalar operation
+// does (IEEE single, round to nearest, no fused multiply-add: the module builds with
+// -ffp-contract=off), so putting independent values into lanes changes no result.
 #include "crosstest.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
-// Raw (unnormalised) plane distances below this magnitude count as zero. Kept in double on
-// purpose: the float nearest 1e-6 lies just below it and so still snaps.
-constexpr double kSnapDistance = 1e-6;
+// Raw (unnormalised) plane distances below 1e-6, compared in double, count as zero. The float
+// nearest 1e-6 (9.99999997e-7) lies just below it and so still snaps; the next float above it,
+// 1.00000011e-6, does not. So for a float x, |x| < 1e-6 in double is exactly |x| < 1.00000011e-6
+// in float, which a vector compare can do. NaN compares false either way and is kept.
+constexpr float kFirstUnsnapped = std::bit_cast<float>(std::uint32_t{0x358637BE});
 
 // Normal of the plane through a, b, c: (b - a) x (c - a), not normalised.
-void plane_normal(const float* a, const float* b, const float* c, float n[3]) {
+inline void plane_normal(const float* a, const float* b, const float* c, float n[3]) {
   const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
   n[0] = e1[1] * e2[2] - e1[2] * e2[1];
@@ -21,108 +31,84 @@ void plane_normal(const float* a, const float* b, const float* c, float n[3]) {
   n[2] = e1[0] * e2[1] - e1[1] * e2[0];
 }
 
-float dot(const float* n, const float* p) {
-  const float d = n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-  return d;
+// n . p summed left to right: (n0 p0 + n1 p1) + n2 p2.
+inline float dot(const float* n, const float* p) {
+  return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
 }
 
-float snap(float distance) {
-  return std::fabs(distance) < kSnapDistance ? 0.0f : distance;
-}
-
-// Plane of triangle (a, b, c) and the snapped signed distances of p0, p1, p2 to it, with the
-// two products the rejection test and the interval rule use. Returns false when all three
-// points lie strictly on one side, so the triangles cannot meet.
-bool plane_distances(const float* a, const float* b, const float* c, const float* p0,
-                     const float* p1, const float* p2, float n[3], float dist[3], float& d0d1,
-                     float& d0d2) {
+// The snapped distances of p0, p1, p2 to the plane of (a, b, c), and the two rejection
+// products. Returns false when all three points lie strictly on one side of the plane.
+inline bool plane_distances(const float* a, const float* b, const float* c, const float* p0,
+                            const float* p1, const float* p2, float n[3], float dist[4],
+                            float& d0d1, float& d0d2) {
   plane_normal(a, b, c, n);
   const float offset = -dot(n, a);
-  dist[0] = snap(dot(n, p0) + offset);
-  dist[1] = snap(dot(n, p1) + offset);
-  dist[2] = snap(dot(n, p2) + offset);
+  // Each distance is (n . p) + offset, rounded twice as in the plain form; the snap clears a lane
+  // by mask instead of by a branch.
+  const __m128 raw = _mm_setr_ps(dot(n, p0) + offset, dot(n, p1) + offset, dot(n, p2) + offset, 0);
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), raw);
+  const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(kFirstUnsnapped));
+  _mm_storeu_ps(dist, _mm_andnot_ps(small, raw));  // lane 3 is zero and never read
   d0d1 = dist[0] * dist[1];
   d0d2 = dist[0] * dist[2];
   return !(d0d1 > 0.0f && d0d2 > 0.0f);
 }
 
-// One end of an interval: where the edge from the apex k to vertex a crosses the other plane.
-// The coordinate difference is scaled by s_k before the division, as the rounding depends on it.
-float crossing(float pk, float pa, float sk, float sa) {
-  const float scaled = (pa - pk) * sk;
-  const float denominator = sk - sa;
-  const float end = pk + scaled / denominator;
-  return end;
-}
+// The interval rule's rows, looked up instead of tested one after another. The index holds the
+// five conditions (s0 s1 > 0, s0 s2 > 0, s1 s2 > 0 or s0 != 0, s1 != 0, s2 != 0) as bits 0..4;
+// the entry names the vertices of the first row whose condition holds, packed as k | a << 2 |
+// b << 4: apex k = 2 with a, b = 0, 1; k = 1 with 0, 2; k = 0 with 1, 2. kCoplanar marks the
+// row where no condition holds (all three distances zero). The conditions are combined with
+// bitwise operators and the vertices read from memory by index, so the compiler has no branch
+// to make of them: an unpredictable apex costs no misprediction.
+constexpr unsigned char kK2 = 2 | 0 << 2 | 1 << 4;
+constexpr unsigned char kK1 = 1 | 0 << 2 | 2 << 4;
+constexpr unsigned char kK0 = 0 | 1 << 2 | 2 << 4;
+constexpr unsigned char kCoplanar = 3;
+constexpr unsigned char kApex[32] = {
+    kCoplanar, kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // bits 3 and 4 clear
+    kK1,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // s1 != 0
+    kK2,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // s2 != 0
+    kK1,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // both
+};
 
-// Interval of one triangle on the intersection line. Returns false when all three distances are
-// zero (the triangles are coplanar), in which case the interval is not formed.
-bool interval(const float p[3], const float s[3], float s0s1, float s0s2, float& lo, float& hi) {
-  int k, a, b;
+inline unsigned apex(const float s[3], float s0s1, float s0s2) {
   const float s1s2 = s[1] * s[2];
-  if (s0s1 > 0.0f) {
-    k = 2, a = 0, b = 1;
-  } else if (s0s2 > 0.0f) {
-    k = 1, a = 0, b = 2;
-  } else if (s1s2 > 0.0f || s[0] != 0.0f) {
-    k = 0, a = 1, b = 2;
-  } else if (s[1] != 0.0f) {
-    k = 1, a = 0, b = 2;
-  } else if (s[2] != 0.0f) {
-    k = 2, a = 0, b = 1;
-  } else {
-    return false;
-  }
-  lo = crossing(p[k], p[a], s[k], s[a]);
-  hi = crossing(p[k], p[b], s[k], s[b]);
-  return true;
+  const unsigned index =
+      static_cast<unsigned>(s0s1 > 0.0f) | static_cast<unsigned>(s0s2 > 0.0f) << 1 |
+      (static_cast<unsigned>(s1s2 > 0.0f) | (s[0] != 0.0f)) << 2 |
+      static_cast<unsigned>(s[1] != 0.0f) << 3 | static_cast<unsigned>(s[2] != 0.0f) << 4;
+  return kApex[index];
 }
 
-// Do edge P->Q (with Ax, Ay precomputed) and edge R->S meet in the projection (i0, i1)?
-// Parallel edges (f == 0) never meet here; all bounds are inclusive.
-bool edge_meets_edge(float ax, float ay, const float* p, const float* r, const float* s, int i0,
-                     int i1) {
-  const float bx = r[i0] - s[i0];
-  const float by = r[i1] - s[i1];
-  const float cx = p[i0] - r[i0];
-  const float cy = p[i1] - r[i1];
-  const float f = ay * bx - ax * by;
-  const float d = by * cx - bx * cy;
-  if ((f > 0.0f && d >= 0.0f && d <= f) || (f < 0.0f && d <= 0.0f && d >= f)) {
-    const float e = ax * cy - ay * cx;
-    if (f > 0.0f) {
-      if (e >= 0.0f && e <= f) return true;
-    } else {
-      if (e <= 0.0f && e >= f) return true;
-    }
-  }
-  return false;
+// Projection for the coplanar test: the axis along which |N| is largest is dropped. The plain
+// nested form asks a0 > a1, then a0 > a2 (when true) or a2 > a1 (when false), all strict; the
+// three answers index a table of (i0, i1) instead: |x| = |y| drops y, |x| = |z| drops z,
+// |y| = |z| drops y, and a zero normal drops y.
+inline void projection_axes(const float* N, int& i0, int& i1) {
+  const float a0 = std::fabs(N[0]);
+  const float a1 = std::fabs(N[1]);
+  const float a2 = std::fabs(N[2]);
+  // Index bits: a0 > a1, a0 > a2, a2 > a1. Entries i0 | i1 << 2.
+  static constexpr unsigned char kAxes[8] = {
+      0 | 2 << 2,  // y largest or tied: drop y
+      0 | 1 << 2,  // x > y, x <= z: drop z
+      0 | 2 << 2,  // (x > z without x > y) drop y
+      1 | 2 << 2,  // x > y, x > z: drop x
+      0 | 1 << 2,  // x <= y, z > y: drop z
+      0 | 1 << 2,  // x > y, x <= z: drop z
+      0 | 1 << 2,  // x <= y, z > y: drop z
+      1 | 2 << 2,  // x > y, x > z: drop x
+  };
+  const unsigned index = static_cast<unsigned>(a0 > a1) | static_cast<unsigned>(a0 > a2) << 1 |
+                         static_cast<unsigned>(a2 > a1) << 2;
+  i0 = kAxes[index] & 3;
+  i1 = kAxes[index] >> 2;
 }
 
-bool edge_meets_triangle(const float* p, const float* q, const float* u0, const float* u1,
-                         const float* u2, int i0, int i1) {
-  const float ax = q[i0] - p[i0];
-  const float ay = q[i1] - p[i1];
-  return edge_meets_edge(ax, ay, p, u0, u1, i0, i1) || edge_meets_edge(ax, ay, p, u1, u2, i0, i1) ||
-         edge_meets_edge(ax, ay, p, u2, u0, i0, i1);
-}
-
-float side(const float* p, const float* ta, const float* tb, int i0, int i1) {
-  const float alpha = tb[i1] - ta[i1];
-  const float beta = -(tb[i0] - ta[i0]);
-  const float gamma = -alpha * ta[i0] - beta * ta[i1];
-  const float value = alpha * p[i0] + beta * p[i1] + gamma;
-  return value;
-}
-
-// Strictly inside: three non-zero side values of one sign. The products are taken in double,
-// where the product of two floats is exact, so tiny side values cannot underflow to zero.
-bool point_inside(const float* p, const float* t0, const float* t1, const float* t2, int i0,
-                  int i1) {
-  const double side0 = side(p, t0, t1, i0, i1);
-  const double side1 = side(p, t1, t2, i0, i1);
-  const double side2 = side(p, t2, t0, i0, i1);
-  return side0 * side1 > 0.0 && side0 * side2 > 0.0;
+// Lanes 0..2 of a mask, as three bits.
+inline int lanes3(__m128 mask) {
+  return _mm_movemask_ps(mask) & 7;
 }
 
 }  // namespace
@@ -132,35 +118,73 @@ extern "C" int coplanar_tri_tri(const float N[3], const float V0[3], const float
                                 const float U2[3]) {
   // A missing point is bad input, not a reason to crash: such triangles share nothing.
   if (!N || !V0 || !V1 || !V2 || !U0 || !U1 || !U2) return 0;
-  // Project onto the axis-aligned plane in which the triangles have the largest area: drop the
-  // axis along which the normal is largest. Strict comparisons: ties drop the later axis as
-  // listed (|x| = |y| drops y, |x| = |z| drops z, |y| = |z| drops y).
-  const float a0 = std::fabs(N[0]);
-  const float a1 = std::fabs(N[1]);
-  const float a2 = std::fabs(N[2]);
   int i0, i1;
-  if (a0 > a1) {
-    if (a0 > a2) {
-      i0 = 1, i1 = 2;
-    } else {
-      i0 = 0, i1 = 1;
-    }
-  } else {
-    if (a2 > a1) {
-      i0 = 0, i1 = 1;
-    } else {
-      i0 = 0, i1 = 2;
-    }
-  }
+  projection_axes(N, i0, i1);
 
-  if (edge_meets_triangle(V0, V1, U0, U1, U2, i0, i1) ||
-      edge_meets_triangle(V1, V2, U0, U1, U2, i0, i1) ||
-      edge_meets_triangle(V2, V0, U0, U1, U2, i0, i1)) {
-    return 1;
+  // Projected coordinates; lane m of the vectors belongs to vertex Um (lane 3 unused, zero).
+  const float vx[3] = {V0[i0], V1[i0], V2[i0]};
+  const float vy[3] = {V0[i1], V1[i1], V2[i1]};
+  const __m128 ux = _mm_setr_ps(U0[i0], U1[i0], U2[i0], 0);
+  const __m128 uy = _mm_setr_ps(U0[i1], U1[i1], U2[i1], 0);
+  // Edge Um -> Um+1 as R -> S: B = R - S. These depend on the second triangle alone, so the
+  // plain form's per-pair values are computed once here, with the same single subtraction each.
+  const __m128 ux_next = _mm_shuffle_ps(ux, ux, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 uy_next = _mm_shuffle_ps(uy, uy, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 bx = _mm_sub_ps(ux, ux_next);
+  const __m128 by = _mm_sub_ps(uy, uy_next);
+  const __m128 zero = _mm_setzero_ps();
+
+  // Edge against edge: each first-triangle edge P -> Q against the three second-triangle edges
+  // at once. The plain form stops at the first pair that meets; any pair meeting gives 1 either
+  // way, and every value is a pure function of the points, so testing all nine is the same.
+  int meets = 0;
+  for (int j = 0; j < 3; ++j) {
+    const int next = j == 2 ? 0 : j + 1;
+    const __m128 ax = _mm_set1_ps(vx[next] - vx[j]);
+    const __m128 ay = _mm_set1_ps(vy[next] - vy[j]);
+    const __m128 cx = _mm_sub_ps(_mm_set1_ps(vx[j]), ux);
+    const __m128 cy = _mm_sub_ps(_mm_set1_ps(vy[j]), uy);
+    // f = Ay Bx - Ax By, d = By Cx - Bx Cy, e = Ax Cy - Ay Cx: two rounded products, then one
+    // rounded difference, each.
+    const __m128 f = _mm_sub_ps(_mm_mul_ps(ay, bx), _mm_mul_ps(ax, by));
+    const __m128 d = _mm_sub_ps(_mm_mul_ps(by, cx), _mm_mul_ps(bx, cy));
+    const __m128 e = _mm_sub_ps(_mm_mul_ps(ax, cy), _mm_mul_ps(ay, cx));
+    // f > 0: 0 <= d <= f and 0 <= e <= f. f < 0: f <= d <= 0 and f <= e <= 0. f == 0 (and
+    // the unused lane, where B is zero) never meets; NaN fails every compare, as in scalar code.
+    const __m128 up = _mm_and_ps(
+        _mm_and_ps(_mm_cmpgt_ps(f, zero), _mm_and_ps(_mm_cmpge_ps(d, zero), _mm_cmple_ps(d, f))),
+        _mm_and_ps(_mm_cmpge_ps(e, zero), _mm_cmple_ps(e, f)));
+    const __m128 down = _mm_and_ps(
+        _mm_and_ps(_mm_cmplt_ps(f, zero), _mm_and_ps(_mm_cmple_ps(d, zero), _mm_cmpge_ps(d, f))),
+        _mm_and_ps(_mm_cmple_ps(e, zero), _mm_cmpge_ps(e, f)));
+    meets |= lanes3(_mm_or_ps(up, down));
   }
-  // No edges cross, so either one triangle holds the other or they are apart.
-  if (point_inside(V0, U0, U1, U2, i0, i1)) return 1;
-  if (point_inside(U0, V0, V1, V2, i0, i1)) return 1;
+  if (meets) return 1;
+
+  // Containment: V0 inside the second triangle (lanes of the U edges), then U0 inside the first
+  // (lanes of the V edges). For the edge Ta -> Tb: alpha = Tb[i1] - Ta[i1],
+  // beta = -(Tb[i0] - Ta[i0]), gamma = (-alpha) Ta[i0] - beta Ta[i1] and the side value
+  // (alpha P[i0] + beta P[i1]) + gamma, each rounded as it is formed; negation is exact.
+  const __m128 vxs = _mm_setr_ps(vx[0], vx[1], vx[2], 0);
+  const __m128 vys = _mm_setr_ps(vy[0], vy[1], vy[2], 0);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  auto sides = [&](__m128 tx, __m128 ty, float px, float py) {
+    const __m128 tx_next = _mm_shuffle_ps(tx, tx, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 ty_next = _mm_shuffle_ps(ty, ty, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 alpha = _mm_sub_ps(ty_next, ty);
+    const __m128 beta = _mm_xor_ps(_mm_sub_ps(tx_next, tx), sign);
+    const __m128 gamma = _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(alpha, sign), tx), _mm_mul_ps(beta, ty));
+    return _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(alpha, _mm_set1_ps(px)), _mm_mul_ps(beta, _mm_set1_ps(py))), gamma);
+  };
+  // Inside when side0 side1 > 0 and side0 side2 > 0 with exact products: all three side values
+  // non-zero and of one sign. Signs are compared directly, which is that rule exactly (a NaN side
+  // fails both compares, as its product would).
+  auto inside = [&](__m128 s) {
+    return lanes3(_mm_cmpgt_ps(s, zero)) == 7 || lanes3(_mm_cmplt_ps(s, zero)) == 7;
+  };
+  if (inside(sides(ux, uy, vx[0], vy[0]))) return 1;
+  if (inside(sides(vxs, vys, _mm_cvtss_f32(ux), _mm_cvtss_f32(uy)))) return 1;
   return 0;
 }
 
@@ -168,44 +192,60 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
                                  const float U0[3], const float U1[3], const float U2[3]) {
   if (!V0 || !V1 || !V2 || !U0 || !U1 || !U2) return 0;  // bad input: no crash, no contact
   // Plane of the first triangle, and where the second triangle's vertices lie against it; the
-  // second plane is formed only when U is not wholly on one side of the first.
-  float n1[3], du[3], du0du1, du0du2;
+  // second plane is formed only when U is not wholly on one side of the first. The common
+  // rejections are decided here, before any other work.
+  float n1[3], du[4], du0du1, du0du2;
   if (!plane_distances(V0, V1, V2, U0, U1, U2, n1, du, du0du1, du0du2)) return 0;
-  // The same the other way round.
-  float n2[3], dv[3], dv0dv1, dv0dv2;
+  float n2[3], dv[4], dv0dv1, dv0dv2;
   if (!plane_distances(U0, U1, U2, V0, V1, V2, n2, dv, dv0dv1, dv0dv2)) return 0;
 
-  // Both triangles cross the line where the planes meet. Compare their intervals on it, measured
-  // along the coordinate axis on which the line's direction is largest (ties go to the lower
-  // axis); that coordinate alone orders points on the line.
+  // Apex of each triangle by table. The plain form computes the first triangle's interval and
+  // then the second's, going to the coplanar test as soon as either has all distances zero;
+  // intervals are pure values, so asking both first and then branching once gives the same.
+  const unsigned v_rows = apex(dv, dv0dv1, dv0dv2);
+  const unsigned u_rows = apex(du, du0du1, du0du2);
+  if (v_rows == kCoplanar || u_rows == kCoplanar) {
+    return coplanar_tri_tri(n1, V0, V1, V2, U0, U1, U2);
+  }
+
+  // Direction of the intersection line, and its axis of largest magnitude: axis 1 if
+  // |D.y| > |D.x|, then axis 2 if |D.z| beats the larger so far; strict, so ties go low. The two
+  // answers index a table rather than steer branches.
   const float d[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2],
                       n1[0] * n2[1] - n1[1] * n2[0]};
-  float largest = std::fabs(d[0]);
-  int axis = 0;
+  const float bx = std::fabs(d[0]);
   const float by = std::fabs(d[1]);
   const float bz = std::fabs(d[2]);
-  if (by > largest) largest = by, axis = 1;
-  if (bz > largest) largest = bz, axis = 2;
+  const unsigned y_wins = by > bx;
+  const float largest = y_wins ? by : bx;  // one compare-and-select, no branch
+  static constexpr unsigned char kAxis[4] = {0, 1, 2, 2};
+  const unsigned axis = kAxis[y_wins | static_cast<unsigned>(bz > largest) << 1];
 
+  // Project onto that axis: one coordinate per vertex.
   const float vp[3] = {V0[axis], V1[axis], V2[axis]};
   const float up[3] = {U0[axis], U1[axis], U2[axis]};
 
-  float v_lo, v_hi, u_lo, u_hi;
-  if (!interval(vp, dv, dv0dv1, dv0dv2, v_lo, v_hi)) {
-    return coplanar_tri_tri(n1, V0, V1, V2, U0, U1, U2);
-  }
-  if (!interval(up, du, du0du1, du0du2, u_lo, u_hi)) {
-    return coplanar_tri_tri(n1, V0, V1, V2, U0, U1, U2);
-  }
-  if (v_lo > v_hi) {
-    const float t = v_lo;
-    v_lo = v_hi, v_hi = t;
-  }
-  if (u_lo > u_hi) {
-    const float t = u_lo;
-    u_lo = u_hi, u_hi = t;
-  }
-  // Closed intervals: touching ends count as overlap.
-  if (v_hi < u_lo || u_hi < v_lo) return 0;
-  return 1;
+  // The four interval ends side by side, lanes (V first end, V second end, U first end, U
+  // second end): p_k + ((p_a - p_k) s_k) / (s_k - s_a), the difference scaled by s_k before the
+  // division, every step rounded as in the plain form. The table's rows never divide by zero.
+  const unsigned vk = v_rows & 3, va = v_rows >> 2 & 3, vb = v_rows >> 4;
+  const unsigned uk = u_rows & 3, ua = u_rows >> 2 & 3, ub = u_rows >> 4;
+  const __m128 pk = _mm_setr_ps(vp[vk], vp[vk], up[uk], up[uk]);
+  const __m128 pa = _mm_setr_ps(vp[va], vp[vb], up[ua], up[ub]);
+  const __m128 sk = _mm_setr_ps(dv[vk], dv[vk], du[uk], du[uk]);
+  const __m128 sa = _mm_setr_ps(dv[va], dv[vb], du[ua], du[ub]);
+  const __m128 ends =
+      _mm_add_ps(pk, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(pa, pk), sk), _mm_sub_ps(sk, sa)));
+
+  // Order each interval: the plain form swaps the ends when first > second. min(second, first)
+  // picks second exactly when second < first, i.e. first > second, and max(first, second) picks
+  // first in that same case; otherwise both keep their places, NaN and signed zeros included.
+  const __m128 first = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 second = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 lo = _mm_min_ps(second, first);  // lanes (V lo, V lo, U lo, U lo)
+  const __m128 hi = _mm_max_ps(first, second);  // lanes (V hi, V hi, U hi, U hi)
+  // Closed intervals: apart only when V hi < U lo or U hi < V lo.
+  const __m128 hi_swapped = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 0, 2, 2));  // U hi, .., V hi
+  const int apart = _mm_movemask_ps(_mm_cmplt_ps(hi_swapped, lo));
+  return (apart & 5) == 0;
 }
