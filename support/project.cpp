@@ -1,119 +1,151 @@
 // Single-precision gluProject / gluUnProject with the usual formulas: every named value is a
-// float, rounded when it is formed. Failures return 0 and write nothing. No state, no
-// allocation: the matrices are multiplied and inverted anew on every call in local arrays.
+// float, rounded when it is formed, in the plain order. Failures return 0 and write nothing. No
+// state, no allocation: the matrices are multiplied and inverted anew on every call, in SSE2
+// registers, four independent columns or rows per operation.
 #include "project.h"
 
-#include <cmath>
-#include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
-// out = m * in, each sum taken left to right. out and in must be different arrays.
-void transform_point(float out[4], const float m[16], const float in[4]) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = m[i] * in[0] + m[4 + i] * in[1] + m[8 + i] * in[2] + m[12 + i] * in[3];
+// Four floats side by side. Each lane of an SSE2 operation rounds exactly as the same scalar
+// operation (IEEE single, round to nearest; the module builds with -ffp-contract=off, so no
+// fused multiply-add), so values that the formulas compute independently of each other, such as
+// the four rows of a matrix-vector product or the columns of one row operation, can be computed
+// together without changing a single bit.
+using V4 = __m128;
+
+inline V4 splat(float x) {
+  return _mm_set1_ps(x);
+}
+template <int lane>
+inline V4 broadcast(V4 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
+}
+template <int lane>
+inline float get(V4 v) {
+  return _mm_cvtss_f32(broadcast<lane>(v));
+}
+// Lanes of `then` where mask is set, of `otherwise` elsewhere.
+inline V4 select(V4 mask, V4 then, V4 otherwise) {
+  return _mm_or_ps(_mm_and_ps(mask, then), _mm_andnot_ps(mask, otherwise));
+}
+inline V4 magnitude(V4 v) {
+  return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+}
+
+// m * (x, y, z, w): lane i is m[i] x + m[4 + i] y + m[8 + i] z + m[12 + i] w, summed left to
+// right, which is the plain row-by-row sum done for the four rows at once. out and in need not
+// differ any more, but nothing relies on that.
+inline V4 transform_point(const float m[16], V4 x, V4 y, V4 z, V4 w) {
+  const V4 sum01 = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m), x), _mm_mul_ps(_mm_loadu_ps(m + 4), y));
+  const V4 sum012 = _mm_add_ps(sum01, _mm_mul_ps(_mm_loadu_ps(m + 8), z));
+  return _mm_add_ps(sum012, _mm_mul_ps(_mm_loadu_ps(m + 12), w));
+}
+
+// Columns of a * b: column j is the transform of b's column j by a, i.e. element (i, j) is
+// a(i,0) b(0,j) + a(i,1) b(1,j) + a(i,2) b(2,j) + a(i,3) b(3,j) summed left to right.
+inline void matmul(V4 product[4], const float a[16], const float b[16]) {
+  for (int j = 0; j < 4; ++j) {
+    const V4 column = _mm_loadu_ps(b + 4 * j);
+    product[j] = transform_point(a, broadcast<0>(column), broadcast<1>(column),
+                                 broadcast<2>(column), broadcast<3>(column));
   }
 }
 
-// product = a * b. Written through a temporary, so product may be a or b.
-void matmul(float product[16], const float a[16], const float b[16]) {
-  float temp[16];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      temp[4 * j + i] = a[i] * b[4 * j] + a[4 + i] * b[4 * j + 1] + a[8 + i] * b[4 * j + 2] +
-                        a[12 + i] * b[4 * j + 3];
-    }
-  }
-  std::memcpy(product, temp, sizeof temp);
+// Exchange two rows (both halves) when `exchange` is set in every lane. The plain form swaps
+// row references; keeping rows in registers and exchanging their contents by mask yields the
+// same rows in the same places without a branch that random matrices would mispredict.
+inline void exchange_if(V4 exchange, V4& a_left, V4& a_right, V4& b_left, V4& b_right) {
+  const V4 left = _mm_and_ps(exchange, _mm_xor_ps(a_left, b_left));
+  const V4 right = _mm_and_ps(exchange, _mm_xor_ps(a_right, b_right));
+  a_left = _mm_xor_ps(a_left, left), b_left = _mm_xor_ps(b_left, left);
+  a_right = _mm_xor_ps(a_right, right), b_right = _mm_xor_ps(b_right, right);
 }
 
-void swap_rows(float*& a, float*& b) {
-  float* const t = a;
-  a = b;
-  b = t;
+// Mask of every lane: |upper[col]| < |lower[col]|, the plain form's "if |lower| > |upper|".
+template <int col>
+inline V4 larger_below(V4 upper, V4 lower) {
+  return broadcast<col>(_mm_cmplt_ps(magnitude(upper), magnitude(lower)));
 }
 
-// Gauss-Jordan elimination with row exchanges chosen by magnitude. Rows are reached through
-// references that pivoting exchanges, so no row is ever copied. Any pivot that is not exactly
-// zero is accepted. On failure out is not written; out may be the same array as m.
-bool invert_matrix(const float m[16], float out[16]) {
-  float work[4][8];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      work[i][j] = m[4 * j + i];
-      work[i][4 + j] = (i == j) ? 1.0f : 0.0f;
-    }
-  }
-  float* r0 = work[0];
-  float* r1 = work[1];
-  float* r2 = work[2];
-  float* r3 = work[3];
+// row - m * pivot in every column, the plain form's r[c] -= m * s.
+inline V4 eliminate(V4 row, V4 m, V4 pivot) {
+  return _mm_sub_ps(row, _mm_mul_ps(m, pivot));
+}
+// The same for identity-half columns, but a column whose pivot entry is exactly zero keeps its
+// old value, as the plain form skips it: subtracting m * 0 is not a no-op, since it turns -0
+// into +0 and an infinite or NaN multiplier into NaN.
+inline V4 eliminate_unless_zero(V4 row, V4 m, V4 pivot) {
+  return select(_mm_cmpeq_ps(pivot, _mm_setzero_ps()), row, eliminate(row, m, pivot));
+}
 
-  // Column 0: bubble the largest magnitude up to r0; on a tie the upper row stays.
-  if (std::fabs(r3[0]) > std::fabs(r2[0])) swap_rows(r3, r2);
-  if (std::fabs(r2[0]) > std::fabs(r1[0])) swap_rows(r2, r1);
-  if (std::fabs(r1[0]) > std::fabs(r0[0])) swap_rows(r1, r0);
-  if (r0[0] == 0.0f) return false;
+// Gauss-Jordan elimination with row exchanges chosen by magnitude, on the product's rows held as
+// left halves (the matrix) and right halves (the identity) in registers. Each step is the plain
+// form's, in its order; a row operation runs over four columns at once. Columns of a left half
+// that the plain form leaves alone (those left of the pivot, never read again) receive values
+// here that nothing reads. Any pivot that is not exactly zero is accepted. On success the
+// inverse's columns are written to `inverse`.
+inline bool invert_matrix(const V4 columns[4], V4 inverse[4]) {
+  // Rows of the matrix from its columns.
+  V4 l0 = columns[0], l1 = columns[1], l2 = columns[2], l3 = columns[3];
+  _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+  V4 r0 = _mm_setr_ps(1, 0, 0, 0), r1 = _mm_setr_ps(0, 1, 0, 0);
+  V4 r2 = _mm_setr_ps(0, 0, 1, 0), r3 = _mm_setr_ps(0, 0, 0, 1);
 
+  // Column 0: bubble the largest magnitude up to row 0; on a tie the upper row stays.
+  exchange_if(larger_below<0>(l2, l3), l3, r3, l2, r2);
+  exchange_if(larger_below<0>(l1, l2), l2, r2, l1, r1);
+  exchange_if(larger_below<0>(l0, l1), l1, r1, l0, r0);
+  const float p0 = get<0>(l0);
+  if (p0 == 0.0f) return false;
   {
-    const float m1 = r1[0] / r0[0];
-    const float m2 = r2[0] / r0[0];
-    const float m3 = r3[0] / r0[0];
-    for (int c = 1; c < 8; ++c) {
-      const float s = r0[c];
-      if (c >= 4 && s == 0.0f) continue;  // identity half: nothing to subtract
-      r1[c] -= m1 * s;
-      r2[c] -= m2 * s;
-      r3[c] -= m3 * s;
-    }
+    // m1, m2, m3 = r1[0] / r0[0], r2[0] / r0[0], r3[0] / r0[0]: three divisions in one.
+    const V4 m = _mm_div_ps(_mm_setr_ps(get<0>(l1), get<0>(l2), get<0>(l3), 0), splat(p0));
+    const V4 m1 = broadcast<0>(m), m2 = broadcast<1>(m), m3 = broadcast<2>(m);
+    l1 = eliminate(l1, m1, l0), l2 = eliminate(l2, m2, l0), l3 = eliminate(l3, m3, l0);
+    r1 = eliminate_unless_zero(r1, m1, r0);
+    r2 = eliminate_unless_zero(r2, m2, r0);
+    r3 = eliminate_unless_zero(r3, m3, r0);
   }
 
-  if (std::fabs(r3[1]) > std::fabs(r2[1])) swap_rows(r3, r2);
-  if (std::fabs(r2[1]) > std::fabs(r1[1])) swap_rows(r2, r1);
-  if (r1[1] == 0.0f) return false;
-
+  exchange_if(larger_below<1>(l2, l3), l3, r3, l2, r2);
+  exchange_if(larger_below<1>(l1, l2), l2, r2, l1, r1);
+  const float p1 = get<1>(l1);
+  if (p1 == 0.0f) return false;
   {
-    const float m2 = r2[1] / r1[1];
-    const float m3 = r3[1] / r1[1];
-    for (int c = 2; c < 8; ++c) {
-      const float s = r1[c];
-      if (c >= 4 && s == 0.0f) continue;
-      r2[c] -= m2 * s;
-      r3[c] -= m3 * s;
-    }
+    const V4 m = _mm_div_ps(_mm_setr_ps(get<1>(l2), get<1>(l3), 0, 0), splat(p1));
+    const V4 m2 = broadcast<0>(m), m3 = broadcast<1>(m);
+    l2 = eliminate(l2, m2, l1), l3 = eliminate(l3, m3, l1);
+    r2 = eliminate_unless_zero(r2, m2, r1);
+    r3 = eliminate_unless_zero(r3, m3, r1);
   }
 
-  if (std::fabs(r3[2]) > std::fabs(r2[2])) swap_rows(r3, r2);
-  if (r2[2] == 0.0f) return false;
-
+  exchange_if(larger_below<2>(l2, l3), l3, r3, l2, r2);
+  const float p2 = get<2>(l2);
+  if (p2 == 0.0f) return false;
   {
-    const float m3 = r3[2] / r2[2];
-    for (int c = 3; c < 8; ++c) r3[c] -= m3 * r2[c];
+    const V4 m3 = splat(get<2>(l3) / p2);  // no skipping in this pass
+    l3 = eliminate(l3, m3, l2);
+    r3 = eliminate(r3, m3, r2);
   }
+  const float p3 = get<3>(l3);
+  if (p3 == 0.0f) return false;
 
-  if (r3[3] == 0.0f) return false;
+  // Back substitution on the right halves, in the plain order; each reciprocal is a float and
+  // every product and difference is rounded as there. The multipliers come from the left halves,
+  // which back substitution does not change.
+  r3 = _mm_mul_ps(r3, splat(1.0f / p3));
+  r2 = _mm_mul_ps(splat(1.0f / p2), _mm_sub_ps(r2, _mm_mul_ps(r3, broadcast<3>(l2))));
+  r1 = _mm_sub_ps(r1, _mm_mul_ps(r3, broadcast<3>(l1)));
+  r0 = _mm_sub_ps(r0, _mm_mul_ps(r3, broadcast<3>(l0)));
+  r1 = _mm_mul_ps(splat(1.0f / p1), _mm_sub_ps(r1, _mm_mul_ps(r2, broadcast<2>(l1))));
+  r0 = _mm_sub_ps(r0, _mm_mul_ps(r2, broadcast<2>(l0)));
+  r0 = _mm_mul_ps(splat(1.0f / p0), _mm_sub_ps(r0, _mm_mul_ps(r1, broadcast<1>(l0))));
 
-  // Back substitution on the right half; the left-half multipliers stay as elimination left them.
-  float s = 1.0f / r3[3];
-  for (int c = 4; c < 8; ++c) r3[c] = r3[c] * s;
-
-  s = 1.0f / r2[2];
-  for (int c = 4; c < 8; ++c) r2[c] = s * (r2[c] - r3[c] * r2[3]);
-
-  for (int c = 4; c < 8; ++c) r1[c] -= r3[c] * r1[3];
-  for (int c = 4; c < 8; ++c) r0[c] -= r3[c] * r0[3];
-
-  s = 1.0f / r1[1];
-  for (int c = 4; c < 8; ++c) r1[c] = s * (r1[c] - r2[c] * r1[2]);
-  for (int c = 4; c < 8; ++c) r0[c] -= r2[c] * r0[2];
-
-  s = 1.0f / r0[0];
-  for (int c = 4; c < 8; ++c) r0[c] = s * (r0[c] - r1[c] * r0[1]);
-
-  const float* const rows[4] = {r0, r1, r2, r3};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) out[4 * j + i] = rows[i][4 + j];
-  }
+  // Element (i, j) of the inverse is row i's right half at j: the columns are the transpose.
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  inverse[0] = r0, inverse[1] = r1, inverse[2] = r2, inverse[3] = r3;
   return true;
 }
 
@@ -123,23 +155,22 @@ int gluProject(float objx, float objy, float objz, const float model[16], const 
                const int viewport[4], float* winx, float* winy, float* winz) {
   // A missing matrix, viewport or output is bad input: fail rather than crash.
   if (!model || !proj || !viewport || !winx || !winy || !winz) return 0;
-  const float in[4] = {objx, objy, objz, 1.0f};
-  float eye[4];
-  float clip[4];
-  transform_point(eye, model, in);
-  transform_point(clip, proj, eye);
-  if (clip[3] == 0.0f) return 0;
+  // eye = model-view * (x, y, z, 1), clip = projection * eye; four rows at a time.
+  const V4 eye = transform_point(model, splat(objx), splat(objy), splat(objz), splat(1.0f));
+  const V4 clip = transform_point(proj, broadcast<0>(eye), broadcast<1>(eye), broadcast<2>(eye),
+                                  broadcast<3>(eye));
+  const float w = get<3>(clip);
+  if (w == 0.0f) return 0;
 
-  const float ndc_x = clip[0] / clip[3];
-  const float ndc_y = clip[1] / clip[3];
-  const float ndc_z = clip[2] / clip[3];
+  // The three divisions by w in one; lane 3 divides w by itself and is not used.
+  const V4 ndc = _mm_div_ps(clip, splat(w));
 
   // Scale by the viewport size first, then halve, then add the corner.
-  *winx =
-      static_cast<float>(viewport[0]) + ((1.0f + ndc_x) * static_cast<float>(viewport[2])) / 2.0f;
-  *winy =
-      static_cast<float>(viewport[1]) + ((1.0f + ndc_y) * static_cast<float>(viewport[3])) / 2.0f;
-  *winz = (1.0f + ndc_z) / 2.0f;
+  *winx = static_cast<float>(viewport[0]) +
+          ((1.0f + get<0>(ndc)) * static_cast<float>(viewport[2])) / 2.0f;
+  *winy = static_cast<float>(viewport[1]) +
+          ((1.0f + get<1>(ndc)) * static_cast<float>(viewport[3])) / 2.0f;
+  *winz = (1.0f + get<2>(ndc)) / 2.0f;
   return 1;
 }
 
@@ -150,24 +181,28 @@ int gluUnProject(float winx, float winy, float winz, const float model[16], cons
   // failure rather than hand back coordinates that are not finite.
   if (viewport[2] == 0 || viewport[3] == 0) return 0;
 
-  float in[4];
-  in[0] =
+  const float in_x =
       ((winx - static_cast<float>(viewport[0])) * 2.0f) / static_cast<float>(viewport[2]) - 1.0f;
-  in[1] =
+  const float in_y =
       ((winy - static_cast<float>(viewport[1])) * 2.0f) / static_cast<float>(viewport[3]) - 1.0f;
-  in[2] = 2.0f * winz - 1.0f;
-  in[3] = 1.0f;
+  const float in_z = 2.0f * winz - 1.0f;
 
-  float inverse[16];
-  matmul(inverse, proj, model);
-  if (!invert_matrix(inverse, inverse)) return 0;
+  // projection * model-view, then its inverse, both kept in registers: no matrix is copied.
+  V4 product[4], inverse[4];
+  matmul(product, proj, model);
+  if (!invert_matrix(product, inverse)) return 0;
 
-  float out[4];
-  transform_point(out, inverse, in);
-  if (out[3] == 0.0f) return 0;
+  // inverse * (x, y, z, 1): lane i is inv(i,0) x + inv(i,1) y + inv(i,2) z + inv(i,3) 1.
+  const V4 sum01 =
+      _mm_add_ps(_mm_mul_ps(inverse[0], splat(in_x)), _mm_mul_ps(inverse[1], splat(in_y)));
+  const V4 sum012 = _mm_add_ps(sum01, _mm_mul_ps(inverse[2], splat(in_z)));
+  const V4 out = _mm_add_ps(sum012, _mm_mul_ps(inverse[3], splat(1.0f)));
+  const float w = get<3>(out);
+  if (w == 0.0f) return 0;
 
-  *objx = out[0] / out[3];
-  *objy = out[1] / out[3];
-  *objz = out[2] / out[3];
+  const V4 object = _mm_div_ps(out, splat(w));  // three divisions in one; lane 3 unused
+  *objx = get<0>(object);
+  *objy = get<1>(object);
+  *objz = get<2>(object);
   return 1;
 }
