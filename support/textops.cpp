@@ -12,16 +12,54 @@ namespace {
 
 using size_type = std::string::size_type;
 
-// Replacement that contains the search text: rescanning from the start would never run out of
-// occurrences, so each occurrence of the original text is replaced once, left to right.
-std::string replace_each_once(const std::string& text, const std::string& search,
-                              const std::string& replacement) {
+// Could an occurrence of `search` ever include a character of an inserted `replacement`,
+// whatever surrounds it? Tries every placement of the search text that overlaps the replacement
+// (starting up to Len(search) - 1 characters before it, or anywhere inside it) and compares the
+// overlapping characters. An empty replacement joins its neighbours, so it always counts as one
+// that can. Placements too many to try cheaply also count as "can": the careful path is exact.
+bool replacement_can_take_part(const std::string& search, const std::string& replacement) {
+  const size_type length = search.size(), size = replacement.size();
+  if (size == 0) return true;
+  if ((length + size) * std::min(length, size) > (size_type{1} << 20)) return true;
+  // Placement q: search[0] lies at replacement position q, for q in [-(length - 1), size - 1].
+  for (size_type shift = 0; shift + 1 < length + size; ++shift) {
+    const size_type first_in_search = shift < length - 1 ? length - 1 - shift : 0;
+    const size_type first_in_replacement = shift < length - 1 ? 0 : shift - (length - 1);
+    const size_type overlap = std::min(length - first_in_search, size - first_in_replacement);
+    if (std::memcmp(search.data() + first_in_search, replacement.data() + first_in_replacement,
+                    overlap) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Find-and-append in one pass over the original text: the unchanged span before each occurrence,
+// then the replacement, then on from the end of the occurrence. Used where rescanning from the
+// first character would find exactly these occurrences (see Replace), and for a replacement that
+// contains the search text, where rescanning would never end and each occurrence of the original
+// text is replaced once, left to right. Reserves once: the final size when the text shrinks, and
+// when it grows, room for the growth of up to one occurrence per Len(search) characters (capped
+// at doubling; beyond that the string grows as usual).
+std::string replace_in_one_pass(const std::string& text, const std::string& search,
+                                const std::string& replacement) {
+  const size_type length = search.size();
   std::string out;
+  size_type room = text.size();
+  if (replacement.size() > length) {
+    room += std::min(text.size() / length * (replacement.size() - length), text.size());
+  }
+  out.reserve(room);
   size_type from = 0;
   for (size_type at = text.find(search); at != std::string::npos; at = text.find(search, from)) {
     out.append(text, from, at - from);
-    out += replacement;
-    from = at + search.size();
+    out.append(replacement);
+    from = at + length;
+    // Positions and lengths in this module are ints: refuse a working text beyond INT_MAX, as
+    // the rescanning path does.
+    if (out.size() + (text.size() - from) > static_cast<size_type>(INT_MAX)) {
+      throw std::length_error("Replace: text grows beyond INT_MAX characters");
+    }
   }
   out.append(text, from);
   return out;
@@ -127,8 +165,14 @@ int Instr(std::string text, std::string search, int start) {
 
 std::string Replace(std::string text, std::string search, std::string replacement) {
   if (search.empty()) return text;  // nothing to look for
-  if (replacement.find(search) != std::string::npos) {
-    return replace_each_once(text, search, replacement);
+  // Rescanning from the first character after a replacement at p finds the leftmost occurrence of
+  // the new text. None lies wholly before p (p was the leftmost), and when no occurrence can
+  // include a replacement character, none straddles the replacement either: the next one is the
+  // original text's next occurrence after the replaced one. So the plain one pass gives exactly
+  // the rescanning result, and it is the common case.
+  if (replacement.find(search) != std::string::npos ||
+      !replacement_can_take_part(search, replacement)) {
+    return replace_in_one_pass(text, search, replacement);
   }
   return replace_rescanning(text, search, replacement);
 }
