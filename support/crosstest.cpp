@@ -1,11 +1,7 @@
 // Triangle-triangle intersection by interval overlap on the line where the two planes meet, in
-// single precision, with near-zero plane distances snapped to zero so that nearly coplanar
-// triangles go to the 2D test in their common plane. Every named value below is a float, rounded
-// as it is formed, in the same order as the plain step-by-step form: the speed comes from choosing
-// by masks and table look-ups instead of nested branches, and from doing independent operations
-// side by side in SSE2 lanes. A lane of an SSE2 operation rounds exactly as the scalar operation
-// does (IEEE single, round to nearest, no fused multiply-add: the module builds with
-// -ffp-contract=off), so putting independent values into lanes changes no result.
+// single precision, near-zero plane distances snapped to zero: every value rounded as the plain
+// step-by-step form rounds it, with choices made by masks and tables and lanes working side by
+// side.
 #include "crosstest.h"
 
 #include <emmintrin.h>
@@ -13,6 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+
+// Why the tricks keep every rounding: each named value is a float, rounded as it is formed, in the
+// same order as the plain form. A lane of an SSE2 operation rounds exactly as the scalar operation
+// does (IEEE single, round to nearest, no fused multiply-add: the module builds with
+// -ffp-contract=off), so putting independent values into lanes changes no result; choosing by
+// mask or table look-up instead of by branch changes which instructions run, never a value.
 
 namespace {
 
@@ -56,21 +58,22 @@ inline bool plane_distances(const float* a, const float* b, const float* c, cons
 
 // The interval rule's rows, looked up instead of tested one after another. The index holds the
 // five conditions (s0 s1 > 0, s0 s2 > 0, s1 s2 > 0 or s0 != 0, s1 != 0, s2 != 0) as bits 0..4;
-// the entry names the vertices of the first row whose condition holds, packed as k | a << 2 |
-// b << 4: apex k = 2 with a, b = 0, 1; k = 1 with 0, 2; k = 0 with 1, 2. kCoplanar marks the
-// row where no condition holds (all three distances zero). The conditions are combined with
-// bitwise operators and the vertices read from memory by index, so the compiler has no branch
-// to make of them: an unpredictable apex costs no misprediction.
-constexpr unsigned char kK2 = 2 | 0 << 2 | 1 << 4;
-constexpr unsigned char kK1 = 1 | 0 << 2 | 2 << 4;
-constexpr unsigned char kK0 = 0 | 1 << 2 | 2 << 4;
+// the entry is the apex k of the first row whose condition holds (k = 2 with the other vertices
+// 0, 1; k = 1 with 0, 2; k = 0 with 1, 2), or kCoplanar when none holds (all three distances
+// zero). The conditions are combined with bitwise operators, so the compiler has no branch to
+// make of them: an unpredictable apex costs no misprediction.
 constexpr unsigned char kCoplanar = 3;
 constexpr unsigned char kApex[32] = {
-    kCoplanar, kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // bits 3 and 4 clear
-    kK1,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // s1 != 0
-    kK2,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // s2 != 0
-    kK1,       kK2, kK1, kK2, kK0, kK2, kK1, kK2,  // both
+    kCoplanar, 2, 1, 2, 0, 2, 1, 2,  // bits 3 and 4 clear
+    1,         2, 1, 2, 0, 2, 1, 2,  // s1 != 0
+    2,         2, 1, 2, 0, 2, 1, 2,  // s2 != 0
+    1,         2, 1, 2, 0, 2, 1, 2,  // both
 };
+
+// Lane masks that pick the row with apex k out of the three computed side by side (lane 0 holds
+// the row with k = 2, lane 1 the one with k = 1, lane 2 the one with k = 0).
+alignas(16) constexpr std::uint32_t kRowLane[3][4] = {
+    {0, 0, ~0u, 0}, {0, ~0u, 0, 0}, {~0u, 0, 0, 0}};
 
 inline unsigned apex(const float s[3], float s0s1, float s0s2) {
   const float s1s2 = s[1] * s[2];
@@ -202,9 +205,9 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
   // Apex of each triangle by table. The plain form computes the first triangle's interval and
   // then the second's, going to the coplanar test as soon as either has all distances zero;
   // intervals are pure values, so asking both first and then branching once gives the same.
-  const unsigned v_rows = apex(dv, dv0dv1, dv0dv2);
-  const unsigned u_rows = apex(du, du0du1, du0du2);
-  if (v_rows == kCoplanar || u_rows == kCoplanar) {
+  const unsigned v_apex = apex(dv, dv0dv1, dv0dv2);
+  const unsigned u_apex = apex(du, du0du1, du0du2);
+  if (v_apex == kCoplanar || u_apex == kCoplanar) {
     return coplanar_tri_tri(n1, V0, V1, V2, U0, U1, U2);
   }
 
@@ -222,20 +225,38 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
   const unsigned axis = kAxis[y_wins | static_cast<unsigned>(bz > largest) << 1];
 
   // Project onto that axis: one coordinate per vertex.
-  const float vp[3] = {V0[axis], V1[axis], V2[axis]};
-  const float up[3] = {U0[axis], U1[axis], U2[axis]};
+  const __m128 vp = _mm_setr_ps(V0[axis], V1[axis], V2[axis], 0);
+  const __m128 up = _mm_setr_ps(U0[axis], U1[axis], U2[axis], 0);
+  const __m128 vs = _mm_loadu_ps(dv);
+  const __m128 us = _mm_loadu_ps(du);
 
-  // The four interval ends side by side, lanes (V first end, V second end, U first end, U
-  // second end): p_k + ((p_a - p_k) s_k) / (s_k - s_a), the difference scaled by s_k before the
-  // division, every step rounded as in the plain form. The table's rows never divide by zero.
-  const unsigned vk = v_rows & 3, va = v_rows >> 2 & 3, vb = v_rows >> 4;
-  const unsigned uk = u_rows & 3, ua = u_rows >> 2 & 3, ub = u_rows >> 4;
-  const __m128 pk = _mm_setr_ps(vp[vk], vp[vk], up[uk], up[uk]);
-  const __m128 pa = _mm_setr_ps(vp[va], vp[vb], up[ua], up[ub]);
-  const __m128 sk = _mm_setr_ps(dv[vk], dv[vk], du[uk], du[uk]);
-  const __m128 sa = _mm_setr_ps(dv[va], dv[vb], du[ua], du[ub]);
-  const __m128 ends =
-      _mm_add_ps(pk, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(pa, pk), sk), _mm_sub_ps(sk, sa)));
+  // Interval ends: p_k + ((p_a - p_k) s_k) / (s_k - s_a), the difference scaled by s_k before the
+  // division, every step rounded as in the plain form. Rather than wait for the apex to pick the
+  // operands, all three rows are computed side by side, lanes (k, a) = (2, 0), (1, 0), (0, 1) for
+  // the first end and (k, b) = (2, 1), (1, 2), (0, 2) for the second, and the apex then picks a
+  // lane by mask. The rows not chosen may divide by zero; their lanes are discarded unread.
+  auto ends_of_all_rows = [](__m128 p, __m128 s, __m128& first, __m128& second) {
+    const __m128 pk = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128 sk = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128 pa = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 0, 0));
+    const __m128 sa = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 1, 0, 0));
+    const __m128 pb = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 2, 2, 1));
+    const __m128 sb = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 2, 2, 1));
+    first = _mm_add_ps(pk, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(pa, pk), sk), _mm_sub_ps(sk, sa)));
+    second = _mm_add_ps(pk, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(pb, pk), sk), _mm_sub_ps(sk, sb)));
+  };
+  __m128 v_first, v_second, u_first, u_second;
+  ends_of_all_rows(vp, vs, v_first, v_second);
+  ends_of_all_rows(up, us, u_first, u_second);
+  const __m128 v_lane = _mm_load_ps(reinterpret_cast<const float*>(kRowLane[v_apex]));
+  const __m128 u_lane = _mm_load_ps(reinterpret_cast<const float*>(kRowLane[u_apex]));
+  // Keep the chosen lane of each (the others become +0), then OR across lanes: a transpose
+  // brings each vector's lanes into one column. The chosen value's bits come through unchanged.
+  __m128 e0 = _mm_and_ps(v_first, v_lane), e1 = _mm_and_ps(v_second, v_lane);
+  __m128 e2 = _mm_and_ps(u_first, u_lane), e3 = _mm_and_ps(u_second, u_lane);
+  _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+  // Lanes (V first end, V second end, U first end, U second end).
+  const __m128 ends = _mm_or_ps(_mm_or_ps(e0, e1), e2);
 
   // Order each interval: the plain form swaps the ends when first > second. min(second, first)
   // picks second exactly when second < first, i.e. first > second, and max(first, second) picks

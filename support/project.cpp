@@ -1,7 +1,6 @@
-// Single-precision gluProject / gluUnProject with the usual formulas: every named value is a
-// float, rounded when it is formed, in the plain order. Failures return 0 and write nothing. No
-// state, no allocation: the matrices are multiplied and inverted anew on every call, in SSE2
-// registers, four independent columns or rows per operation.
+// Single-precision gluProject / gluUnProject with the usual formulas, every value rounded as the
+// plain form rounds it; failures return 0 and write nothing. No state, no allocation: matrices
+// are multiplied and inverted anew on every call, in SSE2 registers, four lanes per operation.
 #include "project.h"
 
 #include <emmintrin.h>

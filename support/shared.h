@@ -1,6 +1,6 @@
-// Declarations shared across the engine: its constants (each translation unit gets its own
-// read-only copy with the exact bits below; none is exported), the sprite batch registry, the
-// degree/radian conversions and the degree trigonometry of degtrig.cpp.
+// Declarations the support library offers an engine: shared constants (each translation unit gets
+// its own read-only copy with the exact bits below; none is exported), the sprite batch registry,
+// the degree/radian conversions and the degree trigonometry of degtrig.cpp.
 #ifndef SKY_SUPPORT_SHARED_H
 #define SKY_SUPPORT_SHARED_H
 
@@ -24,9 +24,11 @@ static constexpr double DEGREES_TO_RADIANS =
 static constexpr double RADIANS_TO_DEGREES =
     std::bit_cast<double>(std::uint64_t{0x404CA5DC1A63C1F8});  // 57.29577951308232
 
-// A batch of sprites drawn together. The engine keeps every live batch in quad_group_list; the
-// list holds plain pointers and owns none of them. It is empty before main starts, and destroying
-// it at exit frees its nodes only. It has no lock.
+// A batch of sprites drawn together. quad_group_list is a registry where an engine may keep its
+// live batches; nothing in this project's engine or demo uses it (or any of the support library),
+// so it stays empty unless a program that links the library fills it. It holds plain pointers and
+// owns none of them, is empty before main starts, and destroying it at exit frees its nodes only.
+// It has no lock.
 class QuadGroup {
  public:
   static std::list<QuadGroup*> quad_group_list;

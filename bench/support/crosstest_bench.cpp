@@ -1,7 +1,6 @@
-// ns per call of tri_tri_intersect as a broad phase would call it: shuffled sets of 100,000
-// triangle pairs per kind (separated, crossing, near miss, coplanar) and the four mixed
-// 40/30/20/10, in random orientations, so the branch predictor cannot learn the order. The plain
-// step-by-step form of the same test runs on the same sets in the same process, for a ratio.
+// ns per call of tri_tri_intersect as a broad phase calls it: shuffled sets of 100,000 pairs per
+// kind (separated, crossing, near miss, coplanar) and mixed 40/30/20/10, in random orientations,
+// beside the plain step-by-step form on the same sets in the same process, for a ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,8 +108,9 @@ Stage stage(const Pair& p) {
   return u_zero || v_zero ? kCoplanarTest : kIntervals;
 }
 
+// Classified by the plain form, so that the sets do not depend on the code being measured.
 int intersect(const Pair& p) {
-  return tri_tri_intersect(p.v, p.v + 3, p.v + 6, p.u, p.u + 3, p.u + 6);
+  return straightforward::tri_tri_intersect(p.v, p.v + 3, p.v + 6, p.u, p.u + 3, p.u + 6);
 }
 
 // One pair of the kind asked for, drawn until the plain test classifies it so. A near miss is a
@@ -204,6 +204,12 @@ void run(benchmark::State& state, const std::vector<Pair>* pairs) {
   state.counters["hit_rate"] = benchmark::Counter(hits / calls);
 }
 
+// With --benchmark_repetitions, the least of the repetitions: on a machine shared with other
+// work, the figure least disturbed by it.
+double least(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,9 +227,11 @@ int main(int argc, char** argv) {
   for (int k = 0; k <= kKinds; ++k) {
     const char* kind = k < kKinds ? kNames[k] : "mixed_40_30_20_10";
     std::snprintf(name, sizeof name, "tri_tri_intersect/%s", kind);
-    benchmark::RegisterBenchmark(name, run<tri_tri_intersect>, &sets[k]);
+    benchmark::RegisterBenchmark(name, run<tri_tri_intersect>, &sets[k])
+        ->ComputeStatistics("min", least);
     std::snprintf(name, sizeof name, "straightforward/%s", kind);
-    benchmark::RegisterBenchmark(name, run<straightforward::tri_tri_intersect>, &sets[k]);
+    benchmark::RegisterBenchmark(name, run<straightforward::tri_tri_intersect>, &sets[k])
+        ->ComputeStatistics("min", least);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

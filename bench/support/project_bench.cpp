@@ -3,6 +3,7 @@
 // same formulas written plainly in double precision here and the plain float form, same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -226,13 +227,28 @@ void BM_unproject_double_baseline(benchmark::State& state) {
   report(state);
 }
 
-BENCHMARK(BM_project_float<gluProject>)->Name("gluProject/float");
-BENCHMARK(BM_project_double_baseline)->Name("gluProject/double_baseline");
-BENCHMARK(BM_project_float<straightforward::project>)->Name("gluProject/straightforward_float");
-BENCHMARK(BM_unproject_float<gluUnProject>)->Name("gluUnProject/float");
-BENCHMARK(BM_unproject_double_baseline)->Name("gluUnProject/double_baseline");
+// With --benchmark_repetitions, the least of the repetitions: on a machine shared with other
+// work, the figure least disturbed by it.
+double least(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_project_float<gluProject>)->Name("gluProject/float")->ComputeStatistics("min", least);
+BENCHMARK(BM_project_double_baseline)
+    ->Name("gluProject/double_baseline")
+    ->ComputeStatistics("min", least);
+BENCHMARK(BM_project_float<straightforward::project>)
+    ->Name("gluProject/straightforward_float")
+    ->ComputeStatistics("min", least);
+BENCHMARK(BM_unproject_float<gluUnProject>)
+    ->Name("gluUnProject/float")
+    ->ComputeStatistics("min", least);
+BENCHMARK(BM_unproject_double_baseline)
+    ->Name("gluUnProject/double_baseline")
+    ->ComputeStatistics("min", least);
 BENCHMARK(BM_unproject_float<straightforward::unproject>)
-    ->Name("gluUnProject/straightforward_float");
+    ->Name("gluUnProject/straightforward_float")
+    ->ComputeStatistics("min", least);
 
 }  // namespace
 

@@ -1,14 +1,14 @@
-// Replace on a 1 MiB text with 100,000 occurrences, growing (3 -> 5 characters) and shrinking
-// (5 -> 3), beside a plain one-pass find-and-append on the same texts in the same run; and on a
-// 1 MiB text where every replacement creates the next occurrence one character to its left. The
-// rule Replace follows (rescan from the first character after each replacement), implemented
-// directly, is measured on smaller texts of both kinds beside Replace on the same texts.
+// Replace on 1 MiB with 100,000 occurrences, growing (3 -> 5) and shrinking (5 -> 3), beside a
+// plain one-pass find-and-append in the same run; and on texts where every replacement creates the
+// next occurrence, beside the restart rule implemented directly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "textops.h"
 
@@ -143,18 +143,28 @@ void BM_RescanDirectly_64KiB_6250_occurrences(benchmark::State& state) {
   }
 }
 
+// With --benchmark_repetitions, the least of the repetitions: on a machine shared with other
+// work, the figure least disturbed by it.
+double least(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
 BENCHMARK_CAPTURE(BM_ReplaceCase, growing, &kGrowing, false)
     ->Name("Replace/1MiB_100k_growing_3_to_5")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
 BENCHMARK_CAPTURE(BM_ReplaceCase, growing_one_pass, &kGrowing, true)
     ->Name("OnePass/1MiB_100k_growing_3_to_5")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
 BENCHMARK_CAPTURE(BM_ReplaceCase, shrinking, &kShrinking, false)
     ->Name("Replace/1MiB_100k_shrinking_5_to_3")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
 BENCHMARK_CAPTURE(BM_ReplaceCase, shrinking_one_pass, &kShrinking, true)
     ->Name("OnePass/1MiB_100k_shrinking_5_to_3")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
 BENCHMARK(BM_Replace_1MiB_100k_occurrences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_1MiB_cascading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_64KiB_6250_occurrences)->Unit(benchmark::kMillisecond);
