@@ -92,10 +92,21 @@ inline bool invert_matrix(const V4 columns[4], V4 inverse[4]) {
   V4 r0 = _mm_setr_ps(1, 0, 0, 0), r1 = _mm_setr_ps(0, 1, 0, 0);
   V4 r2 = _mm_setr_ps(0, 0, 1, 0), r3 = _mm_setr_ps(0, 0, 0, 1);
 
-  // Column 0: bubble the largest magnitude up to row 0; on a tie the upper row stays.
-  exchange_if(larger_below<0>(l2, l3), l3, r3, l2, r2);
-  exchange_if(larger_below<0>(l1, l2), l2, r2, l1, r1);
-  exchange_if(larger_below<0>(l0, l1), l1, r1, l0, r0);
+  // Column 0: bubble the largest magnitude up to row 0; on a tie the upper row stays. The three
+  // decisions depend only on the magnitudes in column 0, so they are taken from that column
+  // before any row moves: after "exchange rows 3 and 2 if |a3| > |a2|", row 2 holds the
+  // magnitude (|a3| > |a2| ? |a3| : |a2|), which is exactly max(|a3|, |a2|) as SSE2 computes it
+  // (it returns its second operand unless the first is greater, NaN included); likewise for the
+  // next step. The rows then move in the plain order.
+  {
+    const V4 a = magnitude(columns[0]);  // lane i: |element (i, 0)|
+    const V4 a0 = broadcast<0>(a), a1 = broadcast<1>(a), a2 = broadcast<2>(a), a3 = broadcast<3>(a);
+    const V4 in_row2 = _mm_max_ps(a3, a2);
+    const V4 in_row1 = _mm_max_ps(in_row2, a1);
+    exchange_if(_mm_cmpgt_ps(a3, a2), l3, r3, l2, r2);
+    exchange_if(_mm_cmpgt_ps(in_row2, a1), l2, r2, l1, r1);
+    exchange_if(_mm_cmpgt_ps(in_row1, a0), l1, r1, l0, r0);
+  }
   const float p0 = get<0>(l0);
   if (p0 == 0.0f) return false;
   {
