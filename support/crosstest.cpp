@@ -24,36 +24,55 @@ namespace {
 // in float, which a vector compare can do. NaN compares false either way and is kept.
 constexpr float kFirstUnsnapped = std::bit_cast<float>(std::uint32_t{0x358637BE});
 
-// Normal of the plane through a, b, c: (b - a) x (c - a), not normalised.
-inline void plane_normal(const float* a, const float* b, const float* c, float n[3]) {
-  const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-  n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-  n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+// A point as the lanes (x, y, z, 0), read with an 8-byte and a 4-byte load so that nothing past
+// its three floats is touched.
+inline __m128 load_point(const float* p) {
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
 }
 
-// n . p summed left to right: (n0 p0 + n1 p1) + n2 p2.
-inline float dot(const float* n, const float* p) {
-  return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
+// a x b on (x, y, z, 0) lanes: lane 0 is a.y b.z - a.z b.y, lane 1 a.z b.x - a.x b.z, lane 2
+// a.x b.y - a.y b.x, each two rounded products and one rounded difference, as written out.
+inline __m128 cross(__m128 a, __m128 b) {
+  const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+  const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+  return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
 }
 
-// The snapped distances of p0, p1, p2 to the plane of (a, b, c), and the two rejection
-// products. Returns false when all three points lie strictly on one side of the plane.
-inline bool plane_distances(const float* a, const float* b, const float* c, const float* p0,
-                            const float* p1, const float* p2, float n[3], float dist[4],
-                            float& d0d1, float& d0d2) {
-  plane_normal(a, b, c, n);
-  const float offset = -dot(n, a);
-  // Each distance is (n . p) + offset, rounded twice as in the plain form; the snap clears a lane
-  // by mask instead of by a branch.
-  const __m128 raw = _mm_setr_ps(dot(n, p0) + offset, dot(n, p1) + offset, dot(n, p2) + offset, 0);
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), raw);
-  const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(kFirstUnsnapped));
-  _mm_storeu_ps(dist, _mm_andnot_ps(small, raw));  // lane 3 is zero and never read
-  d0d1 = dist[0] * dist[1];
-  d0d2 = dist[0] * dist[2];
-  return !(d0d1 > 0.0f && d0d2 > 0.0f);
+// Plane of the triangle (a, b, c) against the points p0, p1, p2.
+struct Plane {
+  __m128 normal;    // N = (b - a) x (c - a), lanes (x, y, z, 0)
+  __m128 dist;      // snapped distances of p0, p1, p2 in lanes 0..2
+  __m128 products;  // lanes (d0 d1, d0 d2, d1 d2)
+};
+
+// The normal, offset d = -(N . a) and distances (N . p) + d of the plain form, with the four
+// dot products (N . a and N . p for three points) formed side by side: the lane-wise products
+// N * point, transposed so that each dot becomes a column, then (x + y) + z, the plain order.
+// The snap clears a lane by mask instead of by a branch.
+inline Plane plane(__m128 a, __m128 b, __m128 c, __m128 p0, __m128 p1, __m128 p2) {
+  Plane out;
+  out.normal = cross(_mm_sub_ps(b, a), _mm_sub_ps(c, a));
+  __m128 x = _mm_mul_ps(out.normal, a), y = _mm_mul_ps(out.normal, p0);
+  __m128 z = _mm_mul_ps(out.normal, p1), w = _mm_mul_ps(out.normal, p2);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // lanes N.a, N.p0, N.p1, N.p2
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 offset = _mm_xor_ps(_mm_shuffle_ps(dots, dots, 0), sign);  // negation is exact
+  const __m128 raw = _mm_add_ps(dots, offset);
+  const __m128 raw3 = _mm_shuffle_ps(raw, raw, _MM_SHUFFLE(0, 3, 2, 1));  // p0, p1, p2, unused
+  const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, raw3), _mm_set1_ps(kFirstUnsnapped));
+  out.dist = _mm_andnot_ps(small, raw3);
+  out.products = _mm_mul_ps(_mm_shuffle_ps(out.dist, out.dist, _MM_SHUFFLE(3, 1, 0, 0)),
+                            _mm_shuffle_ps(out.dist, out.dist, _MM_SHUFFLE(3, 2, 2, 1)));
+  return out;
+}
+
+// Bits 0, 1, 2: d0 d1 > 0, d0 d2 > 0, d1 d2 > 0.
+inline unsigned positive_products(const Plane& p) {
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(p.products, _mm_setzero_ps()))) & 7;
 }
 
 // The interval rule's rows, looked up instead of tested one after another. The index holds the
@@ -75,12 +94,14 @@ constexpr unsigned char kApex[32] = {
 alignas(16) constexpr std::uint32_t kRowLane[3][4] = {
     {0, 0, ~0u, 0}, {0, ~0u, 0, 0}, {~0u, 0, 0, 0}};
 
-inline unsigned apex(const float s[3], float s0s1, float s0s2) {
-  const float s1s2 = s[1] * s[2];
+// The row of the interval rule for one triangle's plane distances, by table.
+inline unsigned apex(const Plane& p) {
+  const unsigned positive = positive_products(p);
+  // s != 0 as a mask: NaN compares unequal, as in scalar code.
+  const unsigned nonzero =
+      static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(p.dist, _mm_setzero_ps())));
   const unsigned index =
-      static_cast<unsigned>(s0s1 > 0.0f) | static_cast<unsigned>(s0s2 > 0.0f) << 1 |
-      (static_cast<unsigned>(s1s2 > 0.0f) | (s[0] != 0.0f)) << 2 |
-      static_cast<unsigned>(s[1] != 0.0f) << 3 | static_cast<unsigned>(s[2] != 0.0f) << 4;
+      (positive & 3) | (((positive >> 2) | nonzero) & 1) << 2 | ((nonzero >> 1) & 3) << 3;
   return kApex[index];
 }
 
@@ -197,28 +218,31 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
   // Plane of the first triangle, and where the second triangle's vertices lie against it; the
   // second plane is formed only when U is not wholly on one side of the first. The common
   // rejections are decided here, before any other work.
-  float n1[3], du[4], du0du1, du0du2;
-  if (!plane_distances(V0, V1, V2, U0, U1, U2, n1, du, du0du1, du0du2)) return 0;
-  float n2[3], dv[4], dv0dv1, dv0dv2;
-  if (!plane_distances(U0, U1, U2, V0, V1, V2, n2, dv, dv0dv1, dv0dv2)) return 0;
+  const __m128 v0 = load_point(V0), v1 = load_point(V1), v2 = load_point(V2);
+  const __m128 u0 = load_point(U0), u1 = load_point(U1), u2 = load_point(U2);
+  const Plane first = plane(v0, v1, v2, u0, u1, u2);
+  if ((positive_products(first) & 3) == 3) return 0;
+  const Plane second = plane(u0, u1, u2, v0, v1, v2);
+  if ((positive_products(second) & 3) == 3) return 0;
 
   // Apex of each triangle by table. The plain form computes the first triangle's interval and
   // then the second's, going to the coplanar test as soon as either has all distances zero;
   // intervals are pure values, so asking both first and then branching once gives the same.
-  const unsigned v_apex = apex(dv, dv0dv1, dv0dv2);
-  const unsigned u_apex = apex(du, du0du1, du0du2);
+  const unsigned v_apex = apex(second);  // V's distances are to the second plane
+  const unsigned u_apex = apex(first);
   if (v_apex == kCoplanar || u_apex == kCoplanar) {
+    float n1[4];
+    _mm_storeu_ps(n1, first.normal);
     return coplanar_tri_tri(n1, V0, V1, V2, U0, U1, U2);
   }
 
   // Direction of the intersection line, and its axis of largest magnitude: axis 1 if
   // |D.y| > |D.x|, then axis 2 if |D.z| beats the larger so far; strict, so ties go low. The two
   // answers index a table rather than steer branches.
-  const float d[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2],
-                      n1[0] * n2[1] - n1[1] * n2[0]};
-  const float bx = std::fabs(d[0]);
-  const float by = std::fabs(d[1]);
-  const float bz = std::fabs(d[2]);
+  const __m128 d = _mm_andnot_ps(_mm_set1_ps(-0.0f), cross(first.normal, second.normal));
+  const float bx = _mm_cvtss_f32(d);
+  const float by = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)));
+  const float bz = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2)));
   const unsigned y_wins = by > bx;
   const float largest = y_wins ? by : bx;  // one compare-and-select, no branch
   static constexpr unsigned char kAxis[4] = {0, 1, 2, 2};
@@ -227,8 +251,8 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
   // Project onto that axis: one coordinate per vertex.
   const __m128 vp = _mm_setr_ps(V0[axis], V1[axis], V2[axis], 0);
   const __m128 up = _mm_setr_ps(U0[axis], U1[axis], U2[axis], 0);
-  const __m128 vs = _mm_loadu_ps(dv);
-  const __m128 us = _mm_loadu_ps(du);
+  const __m128 vs = second.dist;
+  const __m128 us = first.dist;
 
   // Interval ends: p_k + ((p_a - p_k) s_k) / (s_k - s_a), the difference scaled by s_k before the
   // division, every step rounded as in the plain form. Rather than wait for the apex to pick the
@@ -261,10 +285,10 @@ extern "C" int tri_tri_intersect(const float V0[3], const float V1[3], const flo
   // Order each interval: the plain form swaps the ends when first > second. min(second, first)
   // picks second exactly when second < first, i.e. first > second, and max(first, second) picks
   // first in that same case; otherwise both keep their places, NaN and signed zeros included.
-  const __m128 first = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m128 second = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128 lo = _mm_min_ps(second, first);  // lanes (V lo, V lo, U lo, U lo)
-  const __m128 hi = _mm_max_ps(first, second);  // lanes (V hi, V hi, U hi, U hi)
+  const __m128 first_ends = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 second_ends = _mm_shuffle_ps(ends, ends, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 lo = _mm_min_ps(second_ends, first_ends);  // lanes (V lo, V lo, U lo, U lo)
+  const __m128 hi = _mm_max_ps(first_ends, second_ends);  // lanes (V hi, V hi, U hi, U hi)
   // Closed intervals: apart only when V hi < U lo or U hi < V lo.
   const __m128 hi_swapped = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 0, 2, 2));  // U hi, .., V hi
   const int apart = _mm_movemask_ps(_mm_cmplt_ps(hi_swapped, lo));
