@@ -157,6 +157,7 @@ extern "C" int coplanar_tri_tri(const float N[3], const float V0[3], const float
   const __m128 bx = _mm_sub_ps(ux, ux_next);
   const __m128 by = _mm_sub_ps(uy, uy_next);
   const __m128 zero = _mm_setzero_ps();
+  const __m128 sign = _mm_set1_ps(-0.0f);
 
   // Edge against edge: each first-triangle edge P -> Q against the three second-triangle edges
   // at once. The plain form stops at the first pair that meets; any pair meeting gives 1 either
@@ -173,15 +174,20 @@ extern "C" int coplanar_tri_tri(const float N[3], const float V0[3], const float
     const __m128 f = _mm_sub_ps(_mm_mul_ps(ay, bx), _mm_mul_ps(ax, by));
     const __m128 d = _mm_sub_ps(_mm_mul_ps(by, cx), _mm_mul_ps(bx, cy));
     const __m128 e = _mm_sub_ps(_mm_mul_ps(ax, cy), _mm_mul_ps(ay, cx));
-    // f > 0: 0 <= d <= f and 0 <= e <= f. f < 0: f <= d <= 0 and f <= e <= 0. f == 0 (and
-    // the unused lane, where B is zero) never meets; NaN fails every compare, as in scalar code.
-    const __m128 up = _mm_and_ps(
-        _mm_and_ps(_mm_cmpgt_ps(f, zero), _mm_and_ps(_mm_cmpge_ps(d, zero), _mm_cmple_ps(d, f))),
-        _mm_and_ps(_mm_cmpge_ps(e, zero), _mm_cmple_ps(e, f)));
-    const __m128 down = _mm_and_ps(
-        _mm_and_ps(_mm_cmplt_ps(f, zero), _mm_and_ps(_mm_cmple_ps(d, zero), _mm_cmpge_ps(d, f))),
-        _mm_and_ps(_mm_cmple_ps(e, zero), _mm_cmpge_ps(e, f)));
-    meets |= lanes3(_mm_or_ps(up, down));
+    // f > 0: 0 <= d <= f and 0 <= e <= f. f < 0: f <= d <= 0 and f <= e <= 0. Flipping the
+    // sign of d, e and f by f's sign bit (an exact negation) turns the second case into the
+    // first, so one set of compares serves both: f == 0 fails |f| > 0, a zero d or e of either
+    // sign passes ">= 0" as it passes "<= 0", and NaN fails every compare, as in scalar code.
+    // The unused lane has B = 0, so f is zero (or NaN) there and never meets.
+    const __m128 f_sign = _mm_and_ps(f, sign);
+    const __m128 f_abs = _mm_xor_ps(f, f_sign);
+    const __m128 d_flipped = _mm_xor_ps(d, f_sign);
+    const __m128 e_flipped = _mm_xor_ps(e, f_sign);
+    const __m128 meets_here = _mm_and_ps(
+        _mm_and_ps(_mm_cmpgt_ps(f_abs, zero),
+                   _mm_and_ps(_mm_cmpge_ps(d_flipped, zero), _mm_cmple_ps(d_flipped, f_abs))),
+        _mm_and_ps(_mm_cmpge_ps(e_flipped, zero), _mm_cmple_ps(e_flipped, f_abs)));
+    meets |= lanes3(meets_here);
   }
   if (meets) return 1;
 
@@ -191,7 +197,6 @@ extern "C" int coplanar_tri_tri(const float N[3], const float V0[3], const float
   // (alpha P[i0] + beta P[i1]) + gamma, each rounded as it is formed; negation is exact.
   const __m128 vxs = _mm_setr_ps(vx[0], vx[1], vx[2], 0);
   const __m128 vys = _mm_setr_ps(vy[0], vy[1], vy[2], 0);
-  const __m128 sign = _mm_set1_ps(-0.0f);
   auto sides = [&](__m128 tx, __m128 ty, float px, float py) {
     const __m128 tx_next = _mm_shuffle_ps(tx, tx, _MM_SHUFFLE(3, 0, 2, 1));
     const __m128 ty_next = _mm_shuffle_ps(ty, ty, _MM_SHUFFLE(3, 0, 2, 1));
