@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # install_test.sh — the engine as an outside program meets it, on a real X display (ctest runs it
 # under Xvfb).
-#   install_test.sh example PROGRAM
+#   install_test.sh example KEEP_LOADED_LIBRARY PROGRAM
 #       runs the spinning-globe example and checks its picture: a black background, a lit and
 #       textured globe in the middle, the yellow sprite at the upper right; Escape ends it with 0.
-#   install_test.sh install BUILD_DIR SOURCE_DIR WORK_DIR [EXTRA_CFLAGS]
+#   install_test.sh install KEEP_LOADED_LIBRARY BUILD_DIR SOURCE_DIR WORK_DIR [EXTRA_CFLAGS]
 #       installs BUILD_DIR into WORK_DIR/prefix, builds the example from outside against it both
 #       ways (pkg-config, and CMake's find_package), checks each as above, and starts the installed
 #       demo from / to see it find its images and end on Escape with 0.
+# Every program runs with KEEP_LOADED_LIBRARY preloaded (see keep_loaded.c).
 set -uo pipefail
+mode=${1:-} keep_loaded=${2:-}
+shift 2 2>/dev/null
+# The preloaded library comes ahead of the sanitizer runtime in the ASan build; harmless here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 
 fail() {
   echo "FAIL: $*"
@@ -29,7 +34,7 @@ err=$scratch/err
 start() {
   local title=$1
   shift
-  "$@" >"$scratch/out" 2>"$err" &
+  LD_PRELOAD=$keep_loaded "$@" >"$scratch/out" 2>"$err" &
   pid=$!
   win=""
   for _ in $(seq 1 400); do
@@ -43,7 +48,8 @@ start() {
 
 # escape_and_expect_zero: Escape, then the program must end by itself with status 0.
 escape_and_expect_zero() {
-  xdotool key --window "$win" Escape
+  # The program may close its window between the key going down and up; that is no error.
+  xdotool key --window "$win" Escape 2>/dev/null
   for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
@@ -77,13 +83,13 @@ check_globe() {
   [ ! -s "$err" ] || fail "$1 wrote to stderr"
 }
 
-case ${1:-} in
+case $mode in
 example)
-  check_globe "$2"
+  check_globe "$1"
   ;;
 
 install)
-  build=$2 source=$3 work=$4 cflags=${5:-}
+  build=$1 source=$2 work=$3 cflags=${4:-}
   rm -rf "$work"
   mkdir -p "$work"
   prefix=$work/prefix
@@ -138,7 +144,7 @@ CMAKE
   ;;
 
 *)
-  fail "usage: install_test.sh example PROGRAM | install BUILD_DIR SOURCE_DIR WORK_DIR [CFLAGS]"
+  fail "usage: install_test.sh example KEEP_LOADED PROGRAM | install KEEP_LOADED BUILD SOURCE WORK [CFLAGS]"
   ;;
 esac
 echo PASS
