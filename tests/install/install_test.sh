@@ -14,6 +14,8 @@ mode=${1:-} keep_loaded=${2:-}
 shift 2 2>/dev/null
 # The preloaded library comes ahead of the sanitizer runtime in the ASan build; harmless here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+# No display must fail at once: SDL would otherwise fall back on an invisible offscreen window.
+export SDL_VIDEODRIVER=x11
 
 fail() {
   echo "FAIL: $*"
