@@ -8,15 +8,35 @@
 #include "engine3d.h"
 
 // ---- Scene handles, written once at start-up -----------------------------------------------
-extern Entity CAMERA;
-extern Entity LIGHT;
-extern Entity SKYSPHERE, DARKSPHERE, STARSPHERE;
-extern Texture SKYSPHERETEX, DARKSPHERETEX, STARSPHERETEX;
-extern Entity SUNPIVOT;
-extern Entity SUNSPRITE, SUNHOF, SUNHOF2, SUNHOF3;
-extern Entity MOONSPRITE, MOONMASK, MOONHOF, MOONHOF2;
-extern Entity CLOUDS;
-extern Texture CLOUDSTEX;
+// One list each, used for the declarations here, the storage and the tests' reset and naming.
+#define SKY_ENTITY_HANDLES(X)                             \
+  X(CAMERA)     /* the one camera, at the origin */       \
+  X(LIGHT)      /* point light, child of the sun pivot */ \
+  X(SKYSPHERE)  /* day sky, radius 500 */                 \
+  X(DARKSPHERE) /* dusk and night sky, radius 500.5 */    \
+  X(STARSPHERE) /* stars, radius 501 */                   \
+  X(SUNPIVOT)   /* turned by the time of day */           \
+  X(SUNSPRITE)  /* the sun's disc */                      \
+  X(SUNHOF)     /* the sun's wide flat glow */            \
+  X(SUNHOF2)    /* the sun's small round glow */          \
+  X(SUNHOF3)    /* the sun's large round glow */          \
+  X(MOONSPRITE) /* the moon */                            \
+  X(MOONMASK)   /* dark disc behind the moon */           \
+  X(MOONHOF)    /* small glow round the moon */           \
+  X(MOONHOF2)   /* large glow round the moon */           \
+  X(CLOUDS)     /* the cloud layer overhead */
+#define SKY_TEXTURE_HANDLES(X)              \
+  X(SKYSPHERETEX)  /* day sky */            \
+  X(DARKSPHERETEX) /* dusk and night sky */ \
+  X(STARSPHERETEX) /* stars */              \
+  X(CLOUDSTEX)     /* clouds */
+
+#define SKY_DECLARE_ENTITY(name) extern Entity name;
+#define SKY_DECLARE_TEXTURE(name) extern Texture name;
+SKY_ENTITY_HANDLES(SKY_DECLARE_ENTITY)
+SKY_TEXTURE_HANDLES(SKY_DECLARE_TEXTURE)
+#undef SKY_DECLARE_ENTITY
+#undef SKY_DECLARE_TEXTURE
 
 // ---- Mouse look ------------------------------------------------------------------------------
 extern std::int32_t MOUSEX, MOUSEY;          // the window's centre
@@ -36,9 +56,9 @@ extern int VERTEXBUFFER[PATCHMAX + 1][PATCHMAX + 1];  // (X, Z) -> vertex index
 
 // ---- Procedures ------------------------------------------------------------------------------
 void STARTUP(int argc, char** argv);  // window, engine and the whole sky scene
-void CHECKIMAGES();                   // ends the program (status 1) when an image did not load
-bool FRAME();                         // one pass of the frame loop; false once Escape is read
-[[noreturn]] void SHUTDOWN();         // clears the world and ends the process with status 0
-void UPDATESKY();                     // one step of the day-night cycle
+void CHECKIMAGES();  // ends the program (status 1) when an image of the table did not load
+bool FRAME();        // one pass of the frame loop; false once Escape is read
+[[noreturn]] void SHUTDOWN();  // clears the world and ends the process with status 0
+void UPDATESKY();              // one step of the day-night cycle
 Entity CREATEPATCH(int SIZE, double SCALE, double PX, double PY, double PZ, int R, int G, int B,
                    double A, int FX);  // flat SIZE x SIZE grid mesh; null for SIZE outside 1..33

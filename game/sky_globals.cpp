@@ -2,15 +2,10 @@
 // Everything starts at zero (no entity) except the day-night values, which start at noon.
 #include "sky.h"
 
-Entity CAMERA = nullptr;
-Entity LIGHT = nullptr;
-Entity SKYSPHERE = nullptr, DARKSPHERE = nullptr, STARSPHERE = nullptr;
-Texture SKYSPHERETEX = nullptr, DARKSPHERETEX = nullptr, STARSPHERETEX = nullptr;
-Entity SUNPIVOT = nullptr;
-Entity SUNSPRITE = nullptr, SUNHOF = nullptr, SUNHOF2 = nullptr, SUNHOF3 = nullptr;
-Entity MOONSPRITE = nullptr, MOONMASK = nullptr, MOONHOF = nullptr, MOONHOF2 = nullptr;
-Entity CLOUDS = nullptr;
-Texture CLOUDSTEX = nullptr;
+#define SKY_DEFINE_ENTITY(name) Entity name = nullptr;
+#define SKY_DEFINE_TEXTURE(name) Texture name = nullptr;
+SKY_ENTITY_HANDLES(SKY_DEFINE_ENTITY)
+SKY_TEXTURE_HANDLES(SKY_DEFINE_TEXTURE)
 
 std::int32_t MOUSEX = 0, MOUSEY = 0;
 std::int32_t MOUSEX2 = 0, MOUSEY2 = 0;

@@ -2,11 +2,13 @@
 // the frame loop, the image check and shutdown. The start-up order matters: the window exists
 // before the engine, every image loads while the asset directory is current, and the sun group
 // is parented before it is positioned.
+#include <bitset>
 #include <cstdio>
 #include <string>
 
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "sky_images.h"
 #include "window.h"
 
 namespace {
@@ -25,6 +27,20 @@ void LEAVEASSETS() {
   ChangeDirectory(GetExeDirectory());
 }
 
+// Every image of the table that failed to load at least once in this start-up, for CHECKIMAGES.
+std::bitset<SKY_IMAGE_COUNT> MISSINGIMAGES;
+
+Texture LOADTEXTURE(SkyImage image, int flags) {
+  const Texture texture = LoadTexture(SkyImageFile(image), flags);
+  if (texture == nullptr) MISSINGIMAGES.set(static_cast<std::size_t>(image));
+  return texture;
+}
+Entity LOADSPRITE(SkyImage image, int flags) {
+  const Entity sprite = LoadSprite(SkyImageFile(image), flags, nullptr);
+  if (sprite == nullptr) MISSINGIMAGES.set(static_cast<std::size_t>(image));
+  return sprite;
+}
+
 // Steps 1-5: runtime, window with its GL context and 2D page, engine, camera, light.
 void OPENSCREEN3D(int argc, char** argv) {
   StartRuntime(argc, argv);
@@ -39,11 +55,11 @@ void OPENSCREEN3D(int argc, char** argv) {
 void BUILDSKYSPHERES() {
   SKYSPHERE = CreateSphere(8, nullptr);
   ENTERASSETS();
-  SKYSPHERETEX = LoadTexture("test.png", 1);
+  SKYSPHERETEX = LOADTEXTURE(SkyImage::DaySky, 1);
   EntityTexture(SKYSPHERE, SKYSPHERETEX, 0, 0);
-  STARSPHERETEX = LoadTexture("stars.png", 1);
+  STARSPHERETEX = LOADTEXTURE(SkyImage::Stars, 1);
   ScaleTexture(STARSPHERETEX, 0.5f, 0.5f);
-  DARKSPHERETEX = LoadTexture("test2.png", 1);
+  DARKSPHERETEX = LOADTEXTURE(SkyImage::DuskSky, 1);
   LEAVEASSETS();
   FlipMesh(SKYSPHERE);
   ScaleEntity(SKYSPHERE, 500, 500, 500, 0);
@@ -60,16 +76,16 @@ void BUILDSKYSPHERES() {
 // Steps 15-24: the sun with its three halos on the sun pivot, the moon with its mask and halos.
 void BUILDSUNANDMOON() {
   ENTERASSETS();
-  SUNSPRITE = LoadSprite("sun.png", 1, nullptr);
+  SUNSPRITE = LOADSPRITE(SkyImage::Sun, 1);
   EntityBlend(SUNSPRITE, 3);
   ScaleSprite(SUNSPRITE, 7, 7);
-  MOONSPRITE = LoadSprite("moon.png", 2, nullptr);
-  MOONMASK = LoadSprite("moonmask.png", 1, nullptr);
-  MOONHOF = LoadSprite("moonhof.png", 1, nullptr);
-  MOONHOF2 = LoadSprite("sunhof2.png", 1, nullptr);
-  SUNHOF = LoadSprite("sunhof.png", 1, nullptr);
-  SUNHOF2 = LoadSprite("sunhof2.png", 1, nullptr);
-  SUNHOF3 = LoadSprite("sunhof2.png", 1, nullptr);
+  MOONSPRITE = LOADSPRITE(SkyImage::Moon, 2);
+  MOONMASK = LOADSPRITE(SkyImage::MoonMask, 1);
+  MOONHOF = LOADSPRITE(SkyImage::MoonHalo, 1);
+  MOONHOF2 = LOADSPRITE(SkyImage::SoftGlow, 1);
+  SUNHOF = LOADSPRITE(SkyImage::SunHalo, 1);
+  SUNHOF2 = LOADSPRITE(SkyImage::SoftGlow, 1);
+  SUNHOF3 = LOADSPRITE(SkyImage::SoftGlow, 1);
   ScaleSprite(SUNHOF, 240, 110);
   ScaleSprite(MOONHOF, 13, 13);
   ScaleSprite(MOONSPRITE, 7, 7);
@@ -123,7 +139,7 @@ void BUILDGROUNDANDCLOUDS() {
   PositionEntity(WATERPLANE, 0, -10, 0, 0);
 
   ENTERASSETS();
-  CLOUDSTEX = LoadTexture("clouds.png", 2);
+  CLOUDSTEX = LOADTEXTURE(SkyImage::Clouds, 2);
   ScaleTexture(CLOUDSTEX, 0.125f, 0.125f);
   CLOUDS = CreateSprite(nullptr);
   EntityTexture(CLOUDS, CLOUDSTEX, 0, 0);
@@ -152,6 +168,7 @@ void MOUSELOOK() {
 }  // namespace
 
 void STARTUP(int argc, char** argv) {
+  MISSINGIMAGES.reset();
   OPENSCREEN3D(argc, argv);
   BUILDSKYSPHERES();
   BUILDSUNANDMOON();
@@ -160,28 +177,11 @@ void STARTUP(int argc, char** argv) {
 }
 
 void CHECKIMAGES() {
-  // Each image file with the handles it gave; sunhof2.png serves three sprites.
-  struct Image {
-    const char* file;
-    bool loaded;
-  };
-  const Image images[] = {
-      {"test.png", SKYSPHERETEX != nullptr},
-      {"stars.png", STARSPHERETEX != nullptr},
-      {"test2.png", DARKSPHERETEX != nullptr},
-      {"sun.png", SUNSPRITE != nullptr},
-      {"moon.png", MOONSPRITE != nullptr},
-      {"moonmask.png", MOONMASK != nullptr},
-      {"moonhof.png", MOONHOF != nullptr},
-      {"sunhof.png", SUNHOF != nullptr},
-      {"sunhof2.png", MOONHOF2 != nullptr && SUNHOF2 != nullptr && SUNHOF3 != nullptr},
-      {"clouds.png", CLOUDSTEX != nullptr},
-  };
   std::string missing;
-  for (const Image& image : images) {
-    if (image.loaded) continue;
+  for (std::size_t i = 0; i < SKY_IMAGE_COUNT; ++i) {
+    if (!MISSINGIMAGES.test(i)) continue;
     missing += missing.empty() ? "" : ", ";
-    missing += image.file;
+    missing += SKY_IMAGE_FILES[i];
   }
   if (missing.empty()) return;
   std::fprintf(stderr, "game: missing or unreadable images in %s: %s\n", ASSETDIRECTORY().c_str(),

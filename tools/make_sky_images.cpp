@@ -1,4 +1,5 @@
-// make_sky_images — draws the sky demo's ten images into the folder given on the command line.
+// make_sky_images — draws the sky demo's ten images (named in game/sky_images.h) into the folder
+// given on the command line.
 // Every image comes from code and a fixed seed, so each build writes the same bytes; all are at
 // most 512 pixels a side. Usage: make_sky_images OUTPUT_DIRECTORY
 #include <png.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "sky_images.h"
 
 namespace {
 
@@ -374,6 +377,34 @@ Image Clouds() {
   return img;
 }
 
+// The drawing behind each name of the demo's image table; a name without one does not compile
+// quietly (-Wswitch).
+Image Draw(SkyImage image) {
+  switch (image) {
+    case SkyImage::DaySky:
+      return DaySky();
+    case SkyImage::Stars:
+      return Stars();
+    case SkyImage::DuskSky:
+      return DarkSky();
+    case SkyImage::Sun:
+      return Sun();
+    case SkyImage::Moon:
+      return Moon();
+    case SkyImage::MoonMask:
+      return MoonMask();
+    case SkyImage::MoonHalo:
+      return MoonHalo();
+    case SkyImage::SunHalo:
+      return SunHalo();
+    case SkyImage::SoftGlow:
+      return SoftGlow();
+    case SkyImage::Clouds:
+      return Clouds();
+  }
+  return Image(1, 1, false);  // not reached: every image has its case
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -382,17 +413,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  const struct {
-    const char* name;
-    Image (*draw)();
-  } images[] = {
-      {"test.png", DaySky},      {"test2.png", DarkSky},  {"stars.png", Stars},
-      {"sun.png", Sun},          {"sunhof.png", SunHalo}, {"sunhof2.png", SoftGlow},
-      {"moonhof.png", MoonHalo}, {"moon.png", Moon},      {"moonmask.png", MoonMask},
-      {"clouds.png", Clouds},
-  };
-  for (const auto& image : images) {
-    if (!WritePng(image.draw(), dir + image.name)) return 1;
+  for (std::size_t i = 0; i < SKY_IMAGE_COUNT; ++i) {
+    const auto image = static_cast<SkyImage>(i);
+    if (!WritePng(Draw(image), dir + SkyImageFile(image))) return 1;
   }
   return 0;
 }

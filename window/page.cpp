@@ -87,14 +87,11 @@ void PutPixel(std::uint8_t* page, int width, int depth, int x, int y, std::uint3
 
 // ---- The 2D page ------------------------------------------------------------------------
 
-void LockPage() {
-  ++State().lock_depth;
-}
+// Nothing to hold: the runtime never touches the page on its own (events are pumped on the
+// caller's thread, inside its calls), so the bracket only marks the drawing in the program.
+void LockPage() {}
 
-void UnlockPage() {
-  RuntimeState& state = State();
-  if (state.lock_depth > 0) --state.lock_depth;
-}
+void UnlockPage() {}
 
 void SetBackgroundColor(std::uint32_t c) {
   State().background = c;
@@ -106,21 +103,21 @@ void SetForegroundColor(std::uint32_t c) {
 
 void ClearPage() {
   RuntimeState& state = State();
-  if (state.pages.empty()) return;
-  FillPixels(state.pages.data(),
+  if (state.page.empty()) return;
+  FillPixels(state.page.data(),
              static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height),
              state.background, state.depth);
 }
 
 void* GetPagePointer() {
   RuntimeState& state = State();
-  return state.pages.empty() ? nullptr : state.pages.data();
+  return state.page.empty() ? nullptr : state.page.data();
 }
 
 void DrawText(int x, int y, const std::string& text) {
   RuntimeState& state = State();
-  if (state.pages.empty()) return;
-  std::uint8_t* page = state.pages.data();
+  if (state.page.empty()) return;
+  std::uint8_t* page = state.page.data();
   long long cell_x = x;
   for (const char ch : text) {
     const std::uint8_t* glyph = FontGlyph(static_cast<unsigned char>(ch));
@@ -172,11 +169,11 @@ void ReleaseImage(void* image) {
 void window_runtime::ShowPageOnWindow() {
   RuntimeState& state = State();
   SDL_Surface* target = SDL_GetWindowSurface(state.window);
-  if (target == nullptr || state.pages.empty()) return;
+  if (target == nullptr || state.page.empty()) return;
   static const Uint32 kFormats[] = {SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB565, 0,
                                     SDL_PIXELFORMAT_ARGB8888};
   SDL_Surface* page = SDL_CreateRGBSurfaceWithFormatFrom(
-      state.pages.data(), state.width, state.height, state.depth,
+      state.page.data(), state.width, state.height, state.depth,
       state.width * BytesPerPixel(state.depth), kFormats[state.depth / 8 - 1]);
   if (page == nullptr) return;
   if (state.depth == 8) {

@@ -123,18 +123,18 @@ void CloseScreen() {
     state.window = nullptr;
   }
   state.width = state.height = state.depth = 0;
-  state.pages.clear();
-  state.pages.shrink_to_fit();
-  state.page_count = 0;
-  state.lock_depth = 0;
+  state.page.clear();
+  state.page.shrink_to_fit();
   state.confined = false;
 }
 
-void SetContextAttributes(int depth, bool with_alpha) {
+// Asks only for what every OpenGL from 1.3 on has. No profile or version attribute: SDL then
+// creates a legacy context, which the driver gives at its highest version; naming a profile
+// alone would make SDL insist on 2.1 and fail on 1.3-1.5 drivers.
+void SetContextAttributes(int depth, int depth_bits, bool with_alpha) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
   if (depth == 16) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
@@ -145,6 +145,37 @@ void SetContextAttributes(int depth, bool with_alpha) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   }
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, with_alpha ? 8 : 0);
+}
+
+// Opens the window with a current GL context, trying the richest frame buffer first: a 24-bit
+// depth buffer (the sky's shells lie half a unit apart 500 units out, too close for 16 bits),
+// then 16; each with an alpha channel, then without (the overlay blends with its texture's
+// alpha, not the frame's). Some drivers accept a visual but refuse the context, so both steps
+// count. Null, with *error set, when nothing works.
+SDL_Window* OpenGlWindow(int width, int height, int depth, Uint32 flags, SDL_GLContext* context,
+                         std::string* error) {
+  struct Attempt {
+    int depth_bits;
+    bool with_alpha;
+  };
+  for (const Attempt attempt :
+       {Attempt{24, true}, Attempt{24, false}, Attempt{16, true}, Attempt{16, false}}) {
+    SetContextAttributes(depth, attempt.depth_bits, attempt.with_alpha);
+    SDL_Window* window =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window == nullptr) {
+      *error = SDL_GetError();
+      continue;
+    }
+    *context = SDL_GL_CreateContext(window);
+    if (*context != nullptr) {
+      SDL_GL_MakeCurrent(window, *context);
+      return window;
+    }
+    *error = std::string("no OpenGL context: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -212,7 +243,7 @@ int OpenScreen(int width, int height, int depth, int pages, int flags, int rate)
   if (depth != 8 && depth != 16 && depth != 32) {
     FailToOpen("bad depth " + std::to_string(depth) + " (8, 16 or 32 bits)");
   }
-  if (pages < 1) pages = 1;
+  (void)pages;  // one page is drawn into and shown; more would never be used
   const std::size_t page_bytes =
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (depth / 8);
 
@@ -221,16 +252,13 @@ int OpenScreen(int width, int height, int depth, int pages, int flags, int rate)
   CloseScreen();
   RuntimeState& state = State();
 
-  // The pages first: a request the memory cannot hold opens no window at all.
-  std::vector<std::uint8_t> new_pages;
+  // The page first: a request the memory cannot hold opens no window at all.
+  std::vector<std::uint8_t> new_page;
   try {
-    if (static_cast<std::size_t>(pages) > new_pages.max_size() / page_bytes) {
-      throw std::bad_alloc();
-    }
-    new_pages.assign(page_bytes * static_cast<std::size_t>(pages), 0);
+    new_page.assign(page_bytes, 0);
   } catch (const std::bad_alloc&) {
-    FailToOpen("not enough memory for " + std::to_string(pages) + " page(s) of " +
-               std::to_string(width) + "x" + std::to_string(height));
+    FailToOpen("not enough memory for a page of " + std::to_string(width) + "x" +
+               std::to_string(height));
   }
 
   const bool with_gl = (flags & 2) != 0;
@@ -240,37 +268,20 @@ int OpenScreen(int width, int height, int depth, int pages, int flags, int rate)
 
   SDL_Window* window = nullptr;
   if (with_gl) {
-    // An alpha channel in the frame buffer is asked for first; displays without such a visual
-    // still get a window, since the overlay blends with the texture's alpha, not the frame's.
-    for (bool with_alpha : {true, false}) {
-      SetContextAttributes(depth, with_alpha);
-      window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                window_flags);
-      if (window != nullptr) break;
-    }
+    std::string error;
+    window = OpenGlWindow(width, height, depth, window_flags, &state.gl_context, &error);
+    if (window == nullptr) FailToOpen(error);
   } else {
     window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               window_flags);
+    if (window == nullptr) FailToOpen(SDL_GetError());
   }
-  if (window == nullptr) FailToOpen(SDL_GetError());
   state.window = window;
-
-  if (with_gl) {
-    state.gl_context = SDL_GL_CreateContext(window);
-    if (state.gl_context == nullptr) {
-      const std::string error = SDL_GetError();
-      SDL_DestroyWindow(window);
-      state.window = nullptr;
-      FailToOpen("no OpenGL context: " + error);
-    }
-    SDL_GL_MakeCurrent(window, state.gl_context);
-  }
 
   state.width = width;
   state.height = height;
   state.depth = depth;
-  state.page_count = pages;
-  state.pages = std::move(new_pages);
+  state.page = std::move(new_page);
   state.background = 0;
   state.foreground = 0xFFFFFFFFu;
   ResetInput();

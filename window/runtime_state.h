@@ -24,10 +24,9 @@ struct RuntimeState {
   int height = 0;
   int depth = 0;  // bits per page pixel: 8, 16 or 32
 
-  // Pages: `page_count` pages of width * height pixels, back to back; page 0 is drawn into.
-  std::vector<std::uint8_t> pages;
-  int page_count = 0;
-  int lock_depth = 0;
+  // The one 2D page the program draws into: width * height pixels at `depth`. OpenScreen
+  // accepts a page count for its callers' sake, but only this page is ever drawn or shown.
+  std::vector<std::uint8_t> page;
   std::uint32_t background = 0;
   std::uint32_t foreground = 0xFFFFFFFFu;
 

@@ -4,7 +4,8 @@
 // Use
 //   1. StartRuntime(argc, argv) first.
 //   2. OpenScreen(w, h, 32, 1, 2, 0) opens a w x h window with a double-buffered GL context
-//      (flag 2) and one 32-bit page; flag 1 asks for fullscreen. No display: one line on stderr
+//      (flag 2) and one 32-bit page (one, whatever the page count asks); flag 1 asks for
+//      fullscreen. No display: one line on stderr
 //      ("game: cannot open a window: ...") and exit status 1.
 //   3. Each frame: draw with GL, LockPage/ClearPage/DrawText/UnlockPage into the page, let the
 //      overlay lay the page over the frame, PresentFrame().

@@ -23,6 +23,11 @@
      Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
      and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
 
+   Where it lives
+     Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
+     (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
+     sprites), textures.cpp (images and textures), render.cpp (the GL binding and drawing).
+
    Left out on purpose
      Animation, collisions, picking, shaders, multiple texture layers per entity. */
 #ifndef ENGINE3D_H
@@ -37,13 +42,14 @@ typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
-/* ---- Setup and world ------------------------------------------------------------------ */
+/* ---- Setup and world: render.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) ------------ */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to current GL context */
 void UpdateWorld(float anim_speed);                       /* advance the world one step            */
 void RenderWorld(void);                                   /* clear and draw every camera's view    */
 void ClearWorld(int entities, int brushes, int textures); /* free what the flags name              */
 
-/* ---- Entities ------------------------------------------------------------------------- */
+/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp;
+        LoadSprite: textures.cpp) ---------------------------------------------------------- */
 Entity CreateCamera(Entity parent);                  /* perspective camera, 90 deg horizontal FOV */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
@@ -53,7 +59,7 @@ Entity CreateSphere(int segments, Entity parent);    /* unit sphere, 2n slices b
 Entity CreatePlane(int divisions, Entity parent);    /* endless horizontal ground plane           */
 Entity LoadSprite(const char* file, int flags, Entity parent); /* sprite textured with file   */
 
-/* ---- Meshes ---------------------------------------------------------------------------- */
+/* ---- Meshes: meshes.cpp (MeshCullRadius: scene_graph.cpp) ------------------------------ */
 Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh                     */
 int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* index or -1 */
 void VertexColor(Surface s, int vertex, float red, float green, float blue, float alpha);
@@ -62,7 +68,7 @@ void ScaleMesh(Entity mesh, float x, float y, float z); /* scale the vertices th
 void FlipMesh(Entity mesh);                          /* reverse every triangle and normal         */
 void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling           */
 
-/* ---- Transforms ------------------------------------------------------------------------ */
+/* ---- Transforms: scene_graph.cpp ------------------------------------------------------- */
 void PositionEntity(Entity e, float x, float y, float z, int global);
 void ScaleEntity(Entity e, float x, float y, float z, int global);
 void RotateEntity(Entity e, float pitch, float yaw, float roll, int global); /* absolute        */
@@ -70,7 +76,8 @@ void TurnEntity(Entity e, float pitch, float yaw, float roll, int global);   /* 
 void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the target            */
 void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform  */
 
-/* ---- Appearance ------------------------------------------------------------------------ */
+/* ---- Appearance: scene_graph.cpp (EntityTexture: textures.cpp; ScaleSprite,
+        SpriteViewMode: meshes.cpp) -------------------------------------------------------- */
 void ShowEntity(Entity e);
 void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
 void FreeEntity(Entity e);                           /* free the entity and all its children      */
@@ -85,7 +92,7 @@ void SpriteViewMode(Entity sprite, int mode); /* 1 face camera, 2 fixed, 3 uprig
                                               /* 3 turns about y toward the camera, 4 also tilts */
 void CameraRange(Entity camera, float near_plane, float far_plane);
 
-/* ---- Textures -------------------------------------------------------------------------- */
+/* ---- Textures: textures.cpp ------------------------------------------------------------ */
 Texture LoadTexture(const char* file, int flags); /* 1 colour 2 alpha 4 masked 8 mipmap 16/32 clamp u/v */
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v              */
 void FreeTexture(Texture t);                      /* free it; entities using it lose it          */

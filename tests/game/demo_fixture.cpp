@@ -5,12 +5,10 @@
 #include <cstdio>
 
 void ResetDemoGlobals() {
-  for (Entity* e :
-       {&CAMERA, &LIGHT, &SKYSPHERE, &DARKSPHERE, &STARSPHERE, &SUNPIVOT, &SUNSPRITE, &SUNHOF,
-        &SUNHOF2, &SUNHOF3, &MOONSPRITE, &MOONMASK, &MOONHOF, &MOONHOF2, &CLOUDS}) {
-    *e = nullptr;
-  }
-  SKYSPHERETEX = DARKSPHERETEX = STARSPHERETEX = CLOUDSTEX = nullptr;
+#define SKY_RESET_HANDLE(name) name = nullptr;
+  SKY_ENTITY_HANDLES(SKY_RESET_HANDLE)
+  SKY_TEXTURE_HANDLES(SKY_RESET_HANDLE)
+#undef SKY_RESET_HANDLE
   MOUSEX = MOUSEY = MOUSEX2 = MOUSEY2 = CAMERAPITCH = CAMERAYAW = 0;
   SUNANGLE = 90.0;
   STARALPHA = 1.0;
@@ -27,27 +25,10 @@ void DemoTest::SetUp() {
 }
 
 void DemoTest::NameHandles(const std::map<std::uintptr_t, std::string>& extra) {
-  const std::pair<const void*, const char*> globals[] = {
-      {CAMERA, "CAMERA"},
-      {LIGHT, "LIGHT"},
-      {SKYSPHERE, "SKYSPHERE"},
-      {DARKSPHERE, "DARKSPHERE"},
-      {STARSPHERE, "STARSPHERE"},
-      {SKYSPHERETEX, "SKYSPHERETEX"},
-      {DARKSPHERETEX, "DARKSPHERETEX"},
-      {STARSPHERETEX, "STARSPHERETEX"},
-      {SUNPIVOT, "SUNPIVOT"},
-      {SUNSPRITE, "SUNSPRITE"},
-      {SUNHOF, "SUNHOF"},
-      {SUNHOF2, "SUNHOF2"},
-      {SUNHOF3, "SUNHOF3"},
-      {MOONSPRITE, "MOONSPRITE"},
-      {MOONMASK, "MOONMASK"},
-      {MOONHOF, "MOONHOF"},
-      {MOONHOF2, "MOONHOF2"},
-      {CLOUDS, "CLOUDS"},
-      {CLOUDSTEX, "CLOUDSTEX"},
-  };
+#define SKY_NAMED_HANDLE(name) {name, #name},
+  const std::pair<const void*, const char*> globals[] = {SKY_ENTITY_HANDLES(SKY_NAMED_HANDLE)
+                                                             SKY_TEXTURE_HANDLES(SKY_NAMED_HANDLE)};
+#undef SKY_NAMED_HANDLE
   for (auto [handle, name] : globals) {
     if (handle != nullptr) names_[recorder::Id(handle)] = name;
   }

@@ -1,5 +1,5 @@
-// engine_recorder.cpp — the recording engine double: the 37 engine operations of engine3d.h,
-// each logged with its arguments in call order. Handles are small integers cast to pointers, so
+// engine_recorder.cpp — the recording engine double: every operation of engine3d.h, each logged
+// with its arguments in call order. Handles are small integers cast to pointers, so
 // tests can tell which entity a call names without a real scene.
 #include "engine_recorder.h"
 
@@ -152,6 +152,12 @@ void FlipMesh(Entity mesh) {
 void ShowEntity(Entity e) {
   Record("ShowEntity", {H(e)});
 }
+void HideEntity(Entity e) {
+  Record("HideEntity", {H(e)});
+}
+void FreeEntity(Entity e) {
+  Record("FreeEntity", {H(e)});
+}
 void MeshCullRadius(Entity e, float radius) {
   Record("MeshCullRadius", {H(e), F(radius)});
 }
@@ -178,6 +184,9 @@ void EntityTexture(Entity e, Texture t, int frame, int index) {
 }
 void ScaleTexture(Texture t, float u, float v) {
   Record("ScaleTexture", {H(t), F(u), F(v)});
+}
+void FreeTexture(Texture t) {
+  Record("FreeTexture", {H(t)});
 }
 void ScaleSprite(Entity sprite, float x, float y) {
   Record("ScaleSprite", {H(sprite), F(x), F(y)});

@@ -1,6 +1,7 @@
 // engine_recorder.h — a recording double of libengine3d.so for the demo's tests.
-// The library exports the engine's 37 operations; each appends one Call to a log and returns
-// fresh handles (numbered from 1 in creation order) and per-surface vertex/triangle indices.
+// The library exports every operation of engine3d.h (the build checks it against the engine's
+// exports); each appends one Call to a log and returns fresh handles (numbered from 1 in
+// creation order) and per-surface vertex/triangle indices.
 #pragma once
 
 #include <array>

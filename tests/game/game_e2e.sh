@@ -164,7 +164,7 @@ close_request)
 missing_images)
   # A copy of the program beside its engine, with two images taken away.
   mkdir -p "$work/bin/data/gfx"
-  cp "$game" "$(dirname "$game")/libengine3d.so" "$work/bin/"
+  cp "$game" "$(dirname "$game")"/libengine3d.so* "$work/bin/"
   cp "$(dirname "$game")"/data/gfx/*.png "$work/bin/data/gfx/"
   rm "$work/bin/data/gfx/sun.png" "$work/bin/data/gfx/clouds.png"
   (cd / && LD_PRELOAD=$probe exec "$work/bin/game" >"$work/out" 2>"$work/err") &
@@ -235,6 +235,21 @@ screenshots)
   read -r r g b < <(mean "$shots/sunrise.png" 1024x380+0+0)
   awk -v r="$r" -v b="$b" 'BEGIN { exit !(b > 0.3) }' || fail "no sky at sunrise ($r $g $b)"
   escape_and_expect_zero
+  ;;
+
+capped_gl_1.3 | capped_gl_1.5)
+  # A driver that offers no more than OpenGL 1.3 (no buffer objects) or 1.5: the window opens,
+  # the sky is drawn (neither black nor one flat colour) and Escape ends the demo with 0.
+  export MESA_GL_VERSION_OVERRIDE=${scenario#capped_gl_}
+  start_game
+  wait_texts 5
+  import -window "$win" "$work/capped.png" || fail "could not capture the window"
+  read -r r g b sd < <(convert "$work/capped.png" -crop 1024x340+0+40 +repage \
+    -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]" info:)
+  awk -v r="$r" -v g="$g" -v b="$b" -v sd="$sd" 'BEGIN { exit !((r + g + b) / 3 > 0.2 && sd > 0.02) }' ||
+    fail "no sky at GL $MESA_GL_VERSION_OVERRIDE (mean $r $g $b, deviation $sd)"
+  escape_and_expect_zero
+  [ ! -s "$work/err" ] || fail "unexpected output on stderr"
   ;;
 
 *)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -171,14 +174,31 @@ TEST(EndProgram, ClosesTheWindowAndExitsWithTheStatus) {
       ::testing::ExitedWithCode(3), "");
 }
 
-TEST(OpenScreen, PagesBeyondMemoryEndWithOneLine) {
+// A page the memory cannot hold: the child's address space is capped a little above what it
+// already uses, so the 4 GiB page of a 32768x32768 screen cannot be had. The sanitizer runtime
+// reserves terabytes of address space up front, so the cap cannot be set there.
+TEST(OpenScreen, PageBeyondMemoryEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         StartRuntime(0, nullptr);
-        OpenScreen(65536, 65536, 32, 0x7FFFFFFF, 2, 0);  // 2^65 bytes
+        std::size_t used = 0;
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        char line[256];
+        while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+          if (std::sscanf(line, "VmSize: %zu kB", &used) == 1) used *= 1024;
+        }
+        if (status != nullptr) std::fclose(status);
+        rlimit cap{};
+        cap.rlim_cur = cap.rlim_max = used + (std::size_t{1} << 30);
+        setrlimit(RLIMIT_AS, &cap);
+        OpenScreen(32768, 32768, 32, 1, 2, 0);
       },
       ::testing::ExitedWithCode(1), "^game: cannot open a window: not enough memory[^\n]*\n$");
+#endif
 }
 
 TEST(OpenScreen, NoGlContextEndsWithOneLine) {
