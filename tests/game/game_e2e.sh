@@ -237,6 +237,28 @@ screenshots)
   escape_and_expect_zero
   ;;
 
+key_burst)
+  # 500 keys pressed at once and Escape straight after them, in one xdotool call: the demo reads
+  # one key a frame, so Escape arrives some 500 frames later, and must arrive.
+  start_game
+  wait_texts 5
+  focus
+  mapfile -t burst < <(printf '%s\n' s k y 1 2 3 a b c x | awk '{ for (i = 0; i < 50; i++) print }')
+  before=$(count_texts)
+  xdotool key --delay 0 "${burst[@]}" Escape || fail "xdotool could not send the burst"
+  for _ in $(seq 1 2400); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Escape after ${#burst[@]} keys never ended the demo ($(($(count_texts) - before)) frames later)"
+  wait "$pid"
+  status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the demo ended with status $status, not 0"
+  frames=$(($(count_texts) - before))
+  [ "$frames" -ge 500 ] || fail "Escape was read $frames frames after the burst: keys were skipped"
+  ;;
+
 *)
   fail "unknown scenario"
   ;;
