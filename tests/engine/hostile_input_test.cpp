@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <png.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine3d.h"
+#include "engine_state.h"
 #include "gl_window.h"
 
 namespace {
@@ -25,6 +31,83 @@ constexpr int kHeight = 120;
   return ::testing::AssertionFailure()
          << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
          << want.g << ", " << want.b << ")";
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Writes a PNG of the given libpng colour type and bit depth; sample(x, y) gives the colour,
+// reduced to what the type holds (grey from r, palette index from r). A transparent grey or
+// palette entry goes into a tRNS chunk when `transparent` is not negative. header_only ends the
+// file with an empty first data chunk, as a file cut short would.
+std::string WritePng(const std::string& name, int w, int h, int colour, int depth,
+                     const std::function<Rgba(int, int)>& sample, int transparent = -1,
+                     const std::vector<png_color>& palette = {}, bool header_only = false) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "cannot write " << path;
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return path;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colour == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  }
+  if (transparent >= 0 && colour == PNG_COLOR_TYPE_GRAY) {
+    png_color_16 key{};
+    key.gray = static_cast<png_uint_16>(transparent);
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  } else if (transparent >= 0 && colour == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_byte> alpha(static_cast<std::size_t>(transparent) + 1, 255);
+    alpha.back() = 0;
+    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const int bytes = depth == 16 ? 2 : 1;
+  std::vector<png_byte> row(static_cast<std::size_t>(w) * channels * bytes);
+  if (header_only) {
+    png_write_flush(png);
+    static const png_byte kEmptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    std::fwrite(kEmptyIdat, 1, sizeof kEmptyIdat, f);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return path;
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba c = sample(x, y);
+      const int values[4] = {c.r, channels >= 3 ? c.g : c.a, c.b, c.a};
+      for (int ch = 0; ch < channels; ++ch) {
+        const int v = ch == 1 && channels == 2 ? c.a : values[ch];
+        png_byte* at = &row[(static_cast<std::size_t>(x) * channels + ch) * bytes];
+        if (bytes == 2) {
+          at[0] = static_cast<png_byte>(v);  // 16-bit samples: v * 257, big-endian
+          at[1] = static_cast<png_byte>(v);
+        } else {
+          at[0] = static_cast<png_byte>(v);
+        }
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 class HostileInput : public ::testing::Test {
@@ -44,6 +127,18 @@ class HostileInput : public ::testing::Test {
     camera_ = CreateCamera(nullptr);
   }
   void TearDown() override { ClearWorld(1, 1, 1); }
+
+  // A full-bright sprite two units ahead showing the texture, clamped at its edges: the left
+  // quarter of the window's middle row shows the image's left column, the right its right.
+  void ShowSprite(Texture t) {
+    Entity sprite = CreateSprite(nullptr);
+    EntityTexture(sprite, t, 0, 0);
+    EntityFX(sprite, 1);
+    PositionEntity(sprite, 0, 0, 2, 0);
+    RenderWorld();
+  }
+  static Rgb Left() { return ReadPixel(kWidth / 2 - 30, kHeight / 2); }
+  static Rgb Right() { return ReadPixel(kWidth / 2 + 30, kHeight / 2); }
 
   static bool window_ok_;
   Entity camera_ = nullptr;
@@ -80,6 +175,142 @@ TEST_F(HostileInput, ParentChainThreeHundredThousandDeepRendersFreesAndClears) {
       EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 0, 0}));
     }
   }
+}
+
+// Grey PNGs with a transparent grey, grey + alpha, palettes with a transparent entry and 16-bit
+// samples all come out as the colours stored, the transparent texel letting the black through.
+TEST_F(HostileInput, EveryPngColourTypeIsDrawnInItsTrueColours) {
+  const int kClamp = 1 | 16 | 32;
+  struct Case {
+    const char* name;
+    int colour, depth, transparent;
+    Rgba left, right;  // stored texels
+    Rgb want_left, want_right;
+  };
+  const std::vector<png_color> palette = {{0, 0, 0}, {250, 120, 10}, {30, 60, 240}};
+  const Case cases[] = {
+      {"grey_trns.png",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       0,
+       {200, 0, 0, 255},
+       {0, 0, 0, 255},
+       {200, 200, 200},
+       {0, 0, 0}},
+      {"grey_trns2.png",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       90,
+       {90, 0, 0, 255},
+       {170, 0, 0, 255},
+       {0, 0, 0},
+       {170, 170, 170}},
+      {"grey_alpha.png",
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       8,
+       -1,
+       {180, 0, 0, 255},
+       {60, 0, 0, 0},
+       {180, 180, 180},
+       {0, 0, 0}},
+      {"grey16.png",
+       PNG_COLOR_TYPE_GRAY,
+       16,
+       -1,
+       {100, 0, 0, 255},
+       {220, 0, 0, 255},
+       {100, 100, 100},
+       {220, 220, 220}},
+      {"palette_trns.png",
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       2,
+       {1, 0, 0, 255},
+       {2, 0, 0, 255},
+       {250, 120, 10},
+       {0, 0, 0}},
+      {"rgb16.png",
+       PNG_COLOR_TYPE_RGB,
+       16,
+       -1,
+       {255, 128, 0, 255},
+       {0, 64, 255, 255},
+       {255, 128, 0},
+       {0, 64, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WritePng(
+        c.name, 2, 1, c.colour, c.depth, [&c](int x, int) { return x == 0 ? c.left : c.right; },
+        c.transparent, palette);
+    Texture t = LoadTexture(path.c_str(), kClamp);
+    ASSERT_NE(t, nullptr);
+    ShowSprite(t);
+    EXPECT_TRUE(Near(Left(), c.want_left));
+    EXPECT_TRUE(Near(Right(), c.want_right));
+    ClearWorld(1, 1, 1);
+    camera_ = CreateCamera(nullptr);
+  }
+}
+
+// An image wider than the context's largest texture is shrunk to fit and drawn, not left white.
+TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  ASSERT_GT(max_size, 0);
+  const int w = max_size + max_size / 4;
+  const std::string path =
+      WritePng("wide.png", w, 8, PNG_COLOR_TYPE_RGB, 8, [w](int x, int) -> Rgba {
+        return x < w / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+      });
+  Texture t = LoadTexture(path.c_str(), 1 | 16 | 32);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->gl_name, 0u);
+  glBindTexture(GL_TEXTURE_2D, t->gl_name);
+  GLint level_w = 0, level_h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level_w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level_h);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(level_w, max_size);
+  EXPECT_EQ(level_h, 6);  // 8 * 4/5 = 6.4, the shape kept
+  ShowSprite(t);
+  EXPECT_TRUE(Near(Left(), {255, 0, 0}));
+  EXPECT_TRUE(Near(Right(), {0, 0, 255}));
+}
+
+// A GIF of a few dozen bytes can state a picture of 640 x 61440: it loads, fitted to the context.
+TEST_F(HostileInput, TinyGifOfHugeHeightLoadsFitted) {
+  const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9', 'a', 0x80, 0x02, 0x00, 0xF0, 0x80, 0,
+                               0,    0,    0,    0,    255, 255, 255,  ',',  0,    0,    0,    0,
+                               0x80, 0x02, 0x00, 0xF0, 0,   2,   2,    0x4C, 0x01, 0,    ';'};
+  const std::string path = ::testing::TempDir() + "tall.gif";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+  Texture t = LoadTexture(path.c_str(), 1);
+  ASSERT_NE(t, nullptr);
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  EXPECT_LE(t->height, max_size);
+  EXPECT_NE(t->gl_name, 0u);
+  ShowSprite(t);
+}
+
+// A PNG whose header states more pixels than the engine takes is refused from its header alone:
+// one line naming the file, a null handle, and no memory taken for its pixels.
+TEST_F(HostileInput, PngOverTheLimitIsRefusedFromItsHeaderInOneLine) {
+  // A 30000 x 30000 RGB PNG (2.7 GB of pixels) cut short: its header is enough to refuse it.
+  const std::string path = WritePng(
+      "huge.png", 30000, 30000, PNG_COLOR_TYPE_RGB, 8,
+      [](int, int) {
+        return Rgba{0, 0, 0, 255};
+      },
+      -1, {}, true);
+  const long before = PeakRssKb();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadTexture(path.c_str(), 1), nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: cannot load image \"" + path +
+                     "\": image too large (30000x30000 pixels; the limit is 67108864 pixels)\n");
+  EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "peak memory grew by more than 64 MiB";
 }
 
 }  // namespace

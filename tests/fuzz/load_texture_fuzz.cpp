@@ -23,6 +23,33 @@ int ImageFile() {
   return fd;
 }
 
+std::string tga_name;  // removed, with its folder, when the process ends
+
+void RemoveTgaName() {
+  unlink(tga_name.c_str());
+  rmdir(tga_name.substr(0, tga_name.rfind('/')).c_str());
+}
+
+// A name ending in .tga for the image file: a link to it in a folder of our own.
+std::string TgaName(int fd) {
+  std::string& name = tga_name;
+  if (name.empty()) {
+    char folder[] = "/tmp/fuzz-image-XXXXXX";
+    if (!mkdtemp(folder)) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    name = std::string(folder) + "/image.tga";
+    const std::string target = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+    if (symlink(target.c_str(), name.c_str()) != 0) {
+      std::perror("symlink");
+      std::abort();
+    }
+    std::atexit(RemoveTgaName);
+  }
+  return name;
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "LoadTexture: %s\n", what);
   std::abort();
@@ -35,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = ImageFile();
   if (ftruncate(fd, 0) != 0 || pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1))
     Fail("cannot write the image file");
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  // Formats without a signature are told by the name's extension: bit 6 names the file .tga.
+  const std::string path = (data[0] & 64) ? TgaName(fd) : "/proc/self/fd/" + std::to_string(fd);
   const int flags = data[0] & 63;  // colour, alpha, masked, mip-mapped, clamp u, clamp v
 
   Texture t = LoadTexture(path.c_str(), flags);

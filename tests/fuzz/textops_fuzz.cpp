@@ -14,9 +14,11 @@
 namespace {
 
 constexpr std::size_t kMaxText = 64;
-// Replace can legitimately grow a text exponentially; the reference gives up past this size and
-// the case is then not run through the library either.
-constexpr std::size_t kMaxReplaced = 1 << 16;
+// Replace can legitimately grow a text exponentially, and the reference rescans from the start
+// after every replacement; it gives up past this size or this many replacements, and the case is
+// then not run through the library either.
+constexpr std::size_t kMaxReplaced = 2048;
+constexpr int kMaxReplacements = 4096;
 
 [[noreturn]] void Mismatch(const char* what, const std::string& got, const std::string& want) {
   std::fprintf(stderr, "%s: got \"%s\" (%zu bytes), want \"%s\" (%zu bytes)\n", what, got.c_str(),
@@ -105,9 +107,10 @@ bool RefReplace(std::string t, const std::string& s, const std::string& r, std::
     *out = result;
     return true;
   }
-  for (;;) {
+  for (int step = 0;; ++step) {
     const int at = RefInstr(t, s, 0);
     if (at == 0) break;
+    if (step == kMaxReplacements) return false;
     t = t.substr(0, static_cast<std::size_t>(at - 1)) + r +
         t.substr(static_cast<std::size_t>(at - 1) + s.size());
     if (t.size() > kMaxReplaced) return false;

@@ -1,0 +1,216 @@
+/* image_decode.cpp — image files to RGBA. PNG goes through libpng, which reads the header before
+   any pixel: an image over the size limit is refused at that point, and every colour type
+   (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) is expanded to RGBA by libpng
+   itself. Other formats go through SDL2_image and are converted from the format they report. */
+#include "image_decode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <png.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+namespace e3d {
+namespace {
+
+void report(const char* file, const std::string& reason) {
+  std::fprintf(stderr, "engine3d: cannot load image \"%s\": %s\n", file, reason.c_str());
+}
+
+std::string too_large(std::size_t width, std::size_t height) {
+  return "image too large (" + std::to_string(width) + "x" + std::to_string(height) +
+         " pixels; the limit is " + std::to_string(kMaxImagePixels) + " pixels)";
+}
+
+bool within_limit(std::size_t width, std::size_t height) {
+  return width > 0 && height > 0 && width <= kMaxImagePixels / height;
+}
+
+struct File {
+  std::FILE* f;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+// libpng reports errors through this: the message is kept for the one stderr line, and control
+// goes back to the setjmp in read_png.
+struct PngErrors {
+  char message[200] = "";
+};
+
+void png_failed(png_structp png, png_const_charp message) {
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  std::snprintf(errors->message, sizeof errors->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}  // warnings change nothing in what is read
+
+// Everything that lives across the setjmp is created before it, in the caller, so that a
+// longjmp out of libpng skips no destructor.
+bool read_png(std::FILE* f, png_structp png, png_infop info, Image& out, std::string& reason,
+              std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_sig_bytes(png, 8);  // the signature has been read already
+  // The engine's own limit is checked below; libpng's default of a million a side is looser.
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  if (!within_limit(width, height)) {
+    reason = too_large(width, height);
+    return false;
+  }
+  out.own_alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+
+  // Every colour type becomes 8-bit RGBA: palettes and small grey depths expand, a transparent
+  // colour becomes an alpha channel, 16-bit samples are scaled down, grey is copied to RGB.
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  if (!out.own_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+  if (png_get_rowbytes(png, info) != row_bytes) {
+    reason = "unexpected pixel layout after conversion";
+    return false;
+  }
+  out.rgba.resize(row_bytes * height);
+  rows.resize(height);
+  for (std::size_t y = 0; y < height; ++y) rows[y] = out.rgba.data() + y * row_bytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  return true;
+}
+
+bool decode_png(const char* file, std::FILE* f, Image& out) {
+  PngErrors errors;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, png_failed, png_warned);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    report(file, "out of memory");
+    return false;
+  }
+  std::string reason;
+  std::vector<png_bytep> rows;
+  const bool ok = read_png(f, png, info, out, reason, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) {
+    out = Image();
+    report(file, reason.empty() ? std::string(errors.message) : reason);
+  }
+  return ok;
+}
+
+// Any format SDL2_image knows. The conversion to RGBA starts from the format the surface
+// reports, which SDL2_image gets right for everything it decodes itself.
+bool decode_other(const char* file, Image& out) {
+  SDL_Surface* loaded = IMG_Load(file);
+  if (!loaded) {
+    report(file, IMG_GetError());
+    return false;
+  }
+  const std::size_t w = static_cast<std::size_t>(loaded->w > 0 ? loaded->w : 0);
+  const std::size_t h = static_cast<std::size_t>(loaded->h > 0 ? loaded->h : 0);
+  if (!within_limit(w, h)) {
+    SDL_FreeSurface(loaded);
+    report(file, too_large(w, h));
+    return false;
+  }
+  Uint32 key = 0;
+  out.own_alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
+                  (loaded->format->palette && SDL_GetColorKey(loaded, &key) == 0);
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!conv) {
+    report(file, SDL_GetError());
+    out = Image();
+    return false;
+  }
+  out.rgba.resize(w * h * 4);
+  SDL_LockSurface(conv);
+  const auto* pixels = static_cast<const std::uint8_t*>(conv->pixels);
+  const std::size_t pitch = static_cast<std::size_t>(conv->pitch);
+  for (std::size_t y = 0; y < h; ++y) std::memcpy(&out.rgba[y * w * 4], pixels + y * pitch, w * 4);
+  SDL_UnlockSurface(conv);
+  SDL_FreeSurface(conv);
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+bool decode_image(const char* file, Image& out) {
+  out = Image();
+  File f{std::fopen(file, "rb")};
+  if (!f.f) {
+    report(file, std::strerror(errno));
+    return false;
+  }
+  png_byte signature[8] = {};
+  const std::size_t got = std::fread(signature, 1, sizeof signature, f.f);
+  if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {
+    return decode_png(file, f.f, out);
+  }
+  std::fclose(f.f);
+  f.f = nullptr;
+  return decode_other(file, out);
+}
+
+void fit_image(Image& image, int max_side) {
+  if (max_side <= 0 || (image.width <= max_side && image.height <= max_side)) return;
+  const std::size_t sw = static_cast<std::size_t>(image.width);
+  const std::size_t sh = static_cast<std::size_t>(image.height);
+  // The longer side becomes max_side; the other keeps the proportion, at least one texel.
+  std::size_t dw = sw, dh = sh;
+  if (sw >= sh) {
+    dw = static_cast<std::size_t>(max_side);
+    dh = std::max<std::size_t>(1, (sh * dw + sw / 2) / sw);
+  } else {
+    dh = static_cast<std::size_t>(max_side);
+    dw = std::max<std::size_t>(1, (sw * dh + sh / 2) / sh);
+  }
+  std::vector<std::uint8_t> out(dw * dh * 4);
+  std::vector<std::uint64_t> sums(dw * 4);
+  std::vector<std::uint64_t> counts(dw);
+  for (std::size_t dy = 0; dy < dh; ++dy) {
+    const std::size_t y0 = dy * sh / dh, y1 = std::max(y0 + 1, (dy + 1) * sh / dh);
+    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::size_t y = y0; y < y1; ++y) {
+      const std::uint8_t* row = &image.rgba[y * sw * 4];
+      for (std::size_t dx = 0; dx < dw; ++dx) {
+        const std::size_t x0 = dx * sw / dw, x1 = std::max(x0 + 1, (dx + 1) * sw / dw);
+        for (std::size_t x = x0; x < x1; ++x) {
+          for (int c = 0; c < 4; ++c) sums[dx * 4 + c] += row[x * 4 + c];
+        }
+        counts[dx] += x1 - x0;
+      }
+    }
+    for (std::size_t dx = 0; dx < dw; ++dx) {
+      for (int c = 0; c < 4; ++c) {
+        out[(dy * dw + dx) * 4 + c] =
+            static_cast<std::uint8_t>((sums[dx * 4 + c] + counts[dx] / 2) / counts[dx]);
+      }
+    }
+  }
+  image.rgba.swap(out);
+  image.width = static_cast<int>(dw);
+  image.height = static_cast<int>(dh);
+}
+
+}  // namespace e3d
