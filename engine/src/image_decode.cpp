@@ -1,10 +1,11 @@
 /* image_decode.cpp — image files to RGBA. PNG goes through libpng, which reads the header before
    any pixel: an image over the size limit is refused at that point, and every colour type
    (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) is expanded to RGBA by libpng
-   itself. Other formats go through SDL2_image and are converted from the format they report. */
+   itself. JPEG, BMP, GIF and TGA go through SDL2_image; no other format is decoded at all. */
 #include "image_decode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -115,12 +116,49 @@ bool decode_png(const char* file, std::FILE* f, Image& out) {
   return ok;
 }
 
-// Any format SDL2_image knows. The conversion to RGBA starts from the format the surface
-// reports, which SDL2_image gets right for everything it decodes itself.
+bool has_tga_extension(const char* file) {
+  const std::size_t n = std::strlen(file);
+  return n >= 4 && file[n - 4] == '.' &&
+         std::tolower(static_cast<unsigned char>(file[n - 3])) == 't' &&
+         std::tolower(static_cast<unsigned char>(file[n - 2])) == 'g' &&
+         std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
+}
+
+// JPEG, BMP and GIF, told by their signatures, and TGA, told by its name. SDL2_image can read
+// more, but each decoder is code that a hostile file can reach: only these common texture
+// formats are let through. The conversion to RGBA starts from the format the surface reports,
+// which SDL2_image gets right for all of them.
+SDL_Surface* load_other(const char* file, std::string& reason) {
+  SDL_RWops* rw = SDL_RWFromFile(file, "rb");
+  if (!rw) {
+    reason = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Surface* (*load)(SDL_RWops*) = nullptr;
+  if (IMG_isJPG(rw)) {
+    load = IMG_LoadJPG_RW;
+  } else if (IMG_isBMP(rw)) {
+    load = IMG_LoadBMP_RW;
+  } else if (IMG_isGIF(rw)) {
+    load = IMG_LoadGIF_RW;
+  } else if (has_tga_extension(file)) {
+    load = IMG_LoadTGA_RW;
+  }
+  SDL_Surface* loaded = load ? load(rw) : nullptr;
+  if (!load) {
+    reason = "not a PNG, JPEG, BMP, GIF or TGA image";
+  } else if (!loaded) {
+    reason = IMG_GetError();
+  }
+  SDL_RWclose(rw);
+  return loaded;
+}
+
 bool decode_other(const char* file, Image& out) {
-  SDL_Surface* loaded = IMG_Load(file);
+  std::string reason;
+  SDL_Surface* loaded = load_other(file, reason);
   if (!loaded) {
-    report(file, IMG_GetError());
+    report(file, reason.empty() ? std::string("unreadable image") : reason);
     return false;
   }
   const std::size_t w = static_cast<std::size_t>(loaded->w > 0 ? loaded->w : 0);

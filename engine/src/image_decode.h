@@ -1,6 +1,6 @@
 /* image_decode.h — image files to tightly packed RGBA for the engine's textures. PNG is decoded
-   through libpng (every colour type, transparency chunk included); other formats through
-   SDL2_image. Sizes are checked before any pixel memory is taken, and never overflow. */
+   through libpng (every colour type, transparency chunk included); JPEG, BMP, GIF and TGA through
+   SDL2_image. Size arithmetic never overflows, and a PNG's size is checked before its pixels. */
 #ifndef ENGINE3D_IMAGE_DECODE_H
 #define ENGINE3D_IMAGE_DECODE_H
 
