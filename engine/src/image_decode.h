@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine3d.h"
+
 namespace e3d {
 
 // The largest image the engine decodes: 64 Mi pixels (256 MiB as RGBA, e.g. 8192 x 8192). A PNG
 // states its size in its header, so a larger one is refused before its pixels are read.
-constexpr std::size_t kMaxImagePixels = std::size_t{1} << 26;
+constexpr std::size_t kMaxImagePixels = E3D_MAX_IMAGE_PIXELS;
 
 struct Image {
   int width = 0, height = 0;

@@ -313,4 +313,31 @@ TEST_F(HostileInput, PngOverTheLimitIsRefusedFromItsHeaderInOneLine) {
   EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "peak memory grew by more than 64 MiB";
 }
 
+// An upload OpenGL rejects is reported in one line naming the file, and the texture is dropped,
+// so the entity shows its own colour rather than a white texture. No real image makes llvmpipe
+// fail, so the texture's record is given an impossible width before it is uploaded again.
+TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
+  const std::string path = WritePng("plain.png", 2, 2, PNG_COLOR_TYPE_RGB, 8, [](int, int) {
+    return Rgba{255, 255, 255, 255};
+  });
+  Texture t = LoadTexture(path.c_str(), 1);
+  ASSERT_NE(t, nullptr);
+  glDeleteTextures(1, &t->gl_name);
+  t->gl_name = 0;
+  t->width = -1;
+  t->pending_rgba.assign(16, 255);
+  ::testing::internal::CaptureStderr();
+  Graphics3D(kWidth, kHeight, 32, 0, 60);  // uploads what is pending
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: cannot upload image \"" + path + "\" (-1x2): OpenGL error 0x0501\n");
+  EXPECT_EQ(t->gl_name, 0u);
+  Entity sprite = CreateSprite(nullptr);
+  EntityTexture(sprite, t, 0, 0);
+  EntityFX(sprite, 1);
+  EntityColor(sprite, 0, 255, 0);
+  PositionEntity(sprite, 0, 0, 2, 0);
+  RenderWorld();
+  EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 255, 0}));
+}
+
 }  // namespace
