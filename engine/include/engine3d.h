@@ -41,63 +41,58 @@ typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
 /* ---- Setup and world ------------------------------------------------------------------ */
-void Graphics3D(int width, int height, int depth, int mode,
-                int rate);          /* bind to current GL context */
-void UpdateWorld(float anim_speed); /* advance the world one step            */
-void RenderWorld(void);             /* clear and draw every camera's view    */
-void ClearWorld(int entities, int brushes, int textures); /* free what the flags name */
+void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to current GL context */
+void UpdateWorld(float anim_speed);                       /* advance the world one step            */
+void RenderWorld(void);                                   /* clear and draw every camera's view    */
+void ClearWorld(int entities, int brushes, int textures); /* free what the flags name              */
 
 /* ---- Entities ------------------------------------------------------------------------- */
-Entity CreateCamera(Entity parent);               /* perspective camera, 90 deg horizontal FOV */
-Entity CreatePivot(Entity parent);                /* invisible transform node                  */
-Entity CreateSprite(Entity parent);               /* quad (-1,-1)..(1,1), faces the camera     */
-Entity CreateMesh(Entity parent);                 /* empty mesh, add surfaces to it            */
-Entity CreateLight(int type, Entity parent);      /* 1 directional, 2 point, 3 spot            */
-Entity CreateSphere(int segments, Entity parent); /* unit sphere, 2n slices by n stacks        */
-Entity CreatePlane(int divisions, Entity parent); /* endless horizontal ground plane           */
+Entity CreateCamera(Entity parent);                  /* perspective camera, 90 deg horizontal FOV */
+Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
+Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
+Entity CreateMesh(Entity parent);                    /* empty mesh, add surfaces to it            */
+Entity CreateLight(int type, Entity parent);         /* 1 directional, 2 point, 3 spot            */
+Entity CreateSphere(int segments, Entity parent);    /* unit sphere, 2n slices by n stacks        */
+Entity CreatePlane(int divisions, Entity parent);    /* endless horizontal ground plane           */
 Entity LoadSprite(const char* file, int flags, Entity parent); /* sprite textured with file   */
 
 /* ---- Meshes ---------------------------------------------------------------------------- */
-Surface CreateSurface(Entity mesh, Brush brush); /* new surface on a mesh                     */
+Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh                     */
 int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* index or -1 */
 void VertexColor(Surface s, int vertex, float red, float green, float blue, float alpha);
-int AddTriangle(Surface s, int v0, int v1, int v2); /* triangle index, -1 for a bad vertex index */
+int AddTriangle(Surface s, int v0, int v1, int v2);  /* triangle index, -1 for a bad vertex index */
 void ScaleMesh(Entity mesh, float x, float y, float z); /* scale the vertices themselves          */
-void FlipMesh(Entity mesh);                  /* reverse every triangle and normal         */
-void MeshCullRadius(Entity e, float radius); /* radius used for frustum culling           */
+void FlipMesh(Entity mesh);                          /* reverse every triangle and normal         */
+void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling           */
 
 /* ---- Transforms ------------------------------------------------------------------------ */
 void PositionEntity(Entity e, float x, float y, float z, int global);
 void ScaleEntity(Entity e, float x, float y, float z, int global);
 void RotateEntity(Entity e, float pitch, float yaw, float roll, int global); /* absolute        */
 void TurnEntity(Entity e, float pitch, float yaw, float roll, int global);   /* relative        */
-void PointEntity(Entity e, Entity target, float roll);  /* turn +z toward the target            */
+void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the target            */
 void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform  */
 
 /* ---- Appearance ------------------------------------------------------------------------ */
 void ShowEntity(Entity e);
-void HideEntity(Entity e); /* not drawn, nor its children, until shown  */
-void FreeEntity(Entity e); /* free the entity and all its children      */
+void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
+void FreeEntity(Entity e);                           /* free the entity and all its children      */
 void EntityTexture(Entity e, Texture t, int frame, int index);
-void EntityBlend(Entity e, int blend); /* 1 alpha, 2 multiply, 3 add                */
-void EntityFX(
-    Entity e,
-    int fx); /* 1 full-bright, 2 vertex colours, 4 flat, 8 no fog, 16 no culling, 32 force blend */
-void EntityOrder(Entity e, int order);   /* != 0: no depth test; >0 before, <0 after  */
-void EntityAlpha(Entity e, float alpha); /* 0..1                                      */
+void EntityBlend(Entity e, int blend);               /* 1 alpha, 2 multiply, 3 add                */
+void EntityFX(Entity e, int fx); /* 1 full-bright, 2 vertex colours, 4 flat, 8 no fog, 16 no culling, 32 force blend */
+void EntityOrder(Entity e, int order);               /* != 0: no depth test; >0 before, <0 after  */
+void EntityAlpha(Entity e, float alpha);             /* 0..1                                      */
 void EntityColor(Entity e, float red, float green, float blue); /* 0..255                        */
-void ScaleSprite(Entity sprite, float x, float y); /* half-sizes of the quad                    */
-void SpriteViewMode(Entity sprite,
-                    int mode); /* 1 face camera, 2 fixed, 3 upright, 4 upright free */
-                               /* 3 turns about y toward the camera, 4 also tilts */
+void ScaleSprite(Entity sprite, float x, float y);   /* half-sizes of the quad                    */
+void SpriteViewMode(Entity sprite, int mode); /* 1 face camera, 2 fixed, 3 upright, 4 upright free */
+                                              /* 3 turns about y toward the camera, 4 also tilts */
 void CameraRange(Entity camera, float near_plane, float far_plane);
 
 /* ---- Textures -------------------------------------------------------------------------- */
-#define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, 256 MiB as RGBA             */
-Texture LoadTexture(const char* file,
-                    int flags); /* 1 colour 2 alpha 4 masked 8 mipmap 16/32 clamp u/v */
-void ScaleTexture(Texture t, float u, float v); /* coordinates scaled by 1/u, 1/v              */
-void FreeTexture(Texture t);                    /* free it; entities using it lose it          */
+#define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
+Texture LoadTexture(const char* file, int flags); /* 1 colour 2 alpha 4 masked 8 mipmap 16/32 clamp u/v */
+void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v              */
+void FreeTexture(Texture t);                      /* free it; entities using it lose it          */
 
 #ifdef __cplusplus
 }
