@@ -124,6 +124,45 @@ bool has_tga_extension(const char* file) {
          std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
 }
 
+// The size of a GIF's first image, read from the blocks ahead of it: a few dozen bytes of GIF can
+// state a picture of billions of pixels, and SDL2_image takes the memory for all of it before
+// decoding. False when no image block is found; the stream is put back where it was.
+bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
+  const Sint64 start = SDL_RWtell(rw);
+  auto skip = [rw](Sint64 n) { return SDL_RWseek(rw, n, RW_SEEK_CUR) >= 0; };
+  auto byte = [rw](int& b) {
+    Uint8 v = 0;
+    if (SDL_RWread(rw, &v, 1, 1) != 1) return false;
+    b = v;
+    return true;
+  };
+  bool found = false;
+  Uint8 header[13];
+  if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header &&
+      (!(header[10] & 0x80) || skip(3 << ((header[10] & 7) + 1)))) {  // global colour table
+    int b = 0;
+    while (!found && byte(b)) {
+      if (b == 0x2C) {  // image descriptor: left, top, width, height
+        Uint8 d[8];
+        if (SDL_RWread(rw, d, 1, sizeof d) != sizeof d) break;
+        width = static_cast<std::size_t>(d[4] | (d[5] << 8));
+        height = static_cast<std::size_t>(d[6] | (d[7] << 8));
+        found = true;
+      } else if (b == 0x21) {  // extension: a label, then sub-blocks up to an empty one
+        int n = 0;
+        if (!byte(b) || !byte(n)) break;
+        while (n > 0 && skip(n) && byte(n)) {
+        }
+        if (n != 0) break;
+      } else {
+        break;  // trailer or garbage: no image
+      }
+    }
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return found;
+}
+
 // JPEG, BMP and GIF, told by their signatures, and TGA, told by its name. SDL2_image can read
 // more, but each decoder is code that a hostile file can reach: only these common texture
 // formats are let through. The conversion to RGBA starts from the format the surface reports,
@@ -140,6 +179,12 @@ SDL_Surface* load_other(const char* file, std::string& reason) {
   } else if (IMG_isBMP(rw)) {
     load = IMG_LoadBMP_RW;
   } else if (IMG_isGIF(rw)) {
+    std::size_t w = 0, h = 0;
+    if (gif_image_size(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
+      reason = too_large(w, h);
+      SDL_RWclose(rw);
+      return nullptr;
+    }
     load = IMG_LoadGIF_RW;
   } else if (has_tga_extension(file)) {
     load = IMG_LoadTGA_RW;

@@ -294,23 +294,34 @@ TEST_F(HostileInput, TinyGifOfHugeHeightLoadsFitted) {
   ShowSprite(t);
 }
 
-// A PNG whose header states more pixels than the engine takes is refused from its header alone:
-// one line naming the file, a null handle, and no memory taken for its pixels.
-TEST_F(HostileInput, PngOverTheLimitIsRefusedFromItsHeaderInOneLine) {
+// An image whose header states more pixels than the engine takes is refused from its header
+// alone: one line naming the file, a null handle, and no memory taken for its pixels.
+TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   // A 30000 x 30000 RGB PNG (2.7 GB of pixels) cut short: its header is enough to refuse it.
-  const std::string path = WritePng(
+  const std::string png = WritePng(
       "huge.png", 30000, 30000, PNG_COLOR_TYPE_RGB, 8,
       [](int, int) {
         return Rgba{0, 0, 0, 255};
       },
       -1, {}, true);
-  const long before = PeakRssKb();
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(LoadTexture(path.c_str(), 1), nullptr);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "engine3d: cannot load image \"" + path +
-                     "\": image too large (30000x30000 pixels; the limit is 67108864 pixels)\n");
-  EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "peak memory grew by more than 64 MiB";
+  // A GIF of 42 bytes whose one image is 65535 x 65535, after a comment extension.
+  const unsigned char gif_bytes[] = {'G',  'I',  'F', '8', '9', 'a',  1,    0,   1,    0,    0x80,
+                                     0,    0,    0,   0,   0,   255,  255,  255, 0x21, 0xFE, 3,
+                                     'h',  'i',  '!', 0,   ',', 0,    0,    0,   0,    0xFF, 0xFF,
+                                     0xFF, 0xFF, 0,   2,   2,   0x4C, 0x01, 0,   ';'};
+  const std::string gif = ::testing::TempDir() + "huge.gif";
+  std::ofstream(gif, std::ios::binary)
+      .write(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
+  const struct { std::string path, size; } cases[] = {{png, "30000x30000"}, {gif, "65535x65535"}};
+  for (const auto& c : cases) {
+    const long before = PeakRssKb();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "engine3d: cannot load image \"" + c.path + "\": image too large (" + c.size +
+                       " pixels; the limit is 67108864 pixels)\n");
+    EXPECT_LT(PeakRssKb() - before, 64 * 1024) << c.path << ": peak memory grew by over 64 MiB";
+  }
 }
 
 // An upload OpenGL rejects is reported in one line naming the file, and the texture is dropped,

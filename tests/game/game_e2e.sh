@@ -70,9 +70,10 @@ wait_angle() { wait_for_angle ">=" "$1" 240; }
 # wait_below MAX: waits until the printed sun angle is below MAX (at most 120 s).
 wait_below() { wait_for_angle "<" "$1" 120; }
 
-# wait_exit: waits for the demo to end by itself (at most 60 s) and sets $status.
+# wait_exit [SECONDS]: waits for the demo to end by itself (at most SECONDS, 60 by default) and
+# sets $status.
 wait_exit() {
-  for _ in $(seq 1 1200); do
+  for _ in $(seq 1 $((${1:-60} * 20))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -246,14 +247,7 @@ key_burst)
   mapfile -t burst < <(printf '%s\n' s k y 1 2 3 a b c x | awk '{ for (i = 0; i < 50; i++) print }')
   before=$(count_texts)
   xdotool key --delay 0 "${burst[@]}" Escape || fail "xdotool could not send the burst"
-  for _ in $(seq 1 2400); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "Escape after ${#burst[@]} keys never ended the demo ($(($(count_texts) - before)) frames later)"
-  wait "$pid"
-  status=$?
-  pid=""
+  wait_exit 120
   [ "$status" -eq 0 ] || fail "the demo ended with status $status, not 0"
   frames=$(($(count_texts) - before))
   [ "$frames" -ge 500 ] || fail "Escape was read $frames frames after the burst: keys were skipped"
