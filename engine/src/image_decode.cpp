@@ -126,7 +126,8 @@ bool has_tga_extension(const char* file) {
 
 // The size of a GIF's first image, read from the blocks ahead of it: a few dozen bytes of GIF can
 // state a picture of billions of pixels, and SDL2_image takes the memory for all of it before
-// decoding. False when no image block is found; the stream is put back where it was.
+// decoding. False when no image block is found; the stream is put back where it was. It walks
+// the blocks as SDL2_image's reader does, stray bytes included, so both find the same image.
 bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   const Sint64 start = SDL_RWtell(rw);
   auto skip = [rw](Sint64 n) { return SDL_RWseek(rw, n, RW_SEEK_CUR) >= 0; };
@@ -140,6 +141,7 @@ bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   Uint8 header[13];
   if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header &&
       (!(header[10] & 0x80) || skip(3 << ((header[10] & 7) + 1)))) {  // global colour table
+    // Any byte that opens no block is skipped, as SDL2_image skips it on its way to an image.
     int b = 0;
     while (!found && byte(b)) {
       if (b == 0x2C) {  // image descriptor: left, top, width, height
@@ -154,8 +156,8 @@ bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
         while (n > 0 && skip(n) && byte(n)) {
         }
         if (n != 0) break;
-      } else {
-        break;  // trailer or garbage: no image
+      } else if (b == 0x3B) {
+        break;  // trailer: no image
       }
     }
   }
