@@ -304,7 +304,8 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
         return Rgba{0, 0, 0, 255};
       },
       -1, {}, true);
-  // A GIF of 42 bytes whose one image is 65535 x 65535, after a comment extension.
+  // GIFs of a few dozen bytes whose one image is 65535 x 65535: after a comment extension, and
+  // after stray bytes that the GIF reader skips on its way to the image.
   const unsigned char gif_bytes[] = {'G',  'I',  'F', '8', '9', 'a',  1,    0,   1,    0,    0x80,
                                      0,    0,    0,   0,   0,   255,  255,  255, 0x21, 0xFE, 3,
                                      'h',  'i',  '!', 0,   ',', 0,    0,    0,   0,    0xFF, 0xFF,
@@ -312,7 +313,13 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   const std::string gif = ::testing::TempDir() + "huge.gif";
   std::ofstream(gif, std::ios::binary)
       .write(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
-  const struct { std::string path, size; } cases[] = {{png, "30000x30000"}, {gif, "65535x65535"}};
+  std::string stray(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
+  stray.insert(19, std::string("\x01\x02\xBA", 3));  // after the colour table
+  const std::string stray_gif = ::testing::TempDir() + "huge-stray.gif";
+  std::ofstream(stray_gif, std::ios::binary) << stray;
+  const struct {
+    std::string path, size;
+  } cases[] = {{png, "30000x30000"}, {gif, "65535x65535"}, {stray_gif, "65535x65535"}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
