@@ -61,7 +61,8 @@ bool read_png(std::FILE* f, png_structp png, png_infop info, Image& out, std::st
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
   png_set_sig_bytes(png, 8);  // the signature has been read already
-  // The engine's own limit is checked below; libpng's default of a million a side is looser.
+  // The engine's limit on the number of pixels, checked below, decides alone: libpng's own limit
+  // of a million pixels a side is lifted.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
