@@ -125,11 +125,12 @@ bool has_tga_extension(const char* file) {
          std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
 }
 
-// The size of a GIF's first image, read from the blocks ahead of it: a few dozen bytes of GIF can
-// state a picture of billions of pixels, and SDL2_image takes the memory for all of it before
-// decoding. False when no image block is found; the stream is put back where it was. It walks
-// the blocks as SDL2_image's reader does, stray bytes included, so both find the same image.
-bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
+// The size of a GIF's largest image, read from its blocks: a few dozen bytes of GIF can state a
+// picture of billions of pixels, and SDL2_image takes the memory for it before decoding. Every
+// image counts, since the reader moves on to the next one when an image fails. It walks the
+// blocks as SDL2_image's reader does, stray bytes between them skipped, so both see the same
+// images. False when there is none; the stream is put back where it was.
+bool gif_largest_image(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   const Sint64 start = SDL_RWtell(rw);
   auto skip = [rw](Sint64 n) { return SDL_RWseek(rw, n, RW_SEEK_CUR) >= 0; };
   auto byte = [rw](int& b) {
@@ -138,28 +139,35 @@ bool gif_image_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
     b = v;
     return true;
   };
+  // Data sub-blocks, each a length byte and that many bytes, up to an empty one.
+  auto skip_sub_blocks = [&] {
+    int n = 0;
+    if (!byte(n)) return false;
+    while (n > 0 && skip(n) && byte(n)) {
+    }
+    return n == 0;
+  };
+  auto colour_table = [](int flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
   bool found = false;
   Uint8 header[13];
-  if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header &&
-      (!(header[10] & 0x80) || skip(3 << ((header[10] & 7) + 1)))) {  // global colour table
-    // Any byte that opens no block is skipped, as SDL2_image skips it on its way to an image.
+  if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header && skip(colour_table(header[10]))) {
     int b = 0;
-    while (!found && byte(b)) {
-      if (b == 0x2C) {  // image descriptor: left, top, width, height
-        Uint8 d[8];
+    while (byte(b) && b != 0x3B) {  // up to the trailer
+      if (b == 0x2C) {  // image: left, top, width, height, flags; colour table; LZW data
+        Uint8 d[9];
         if (SDL_RWread(rw, d, 1, sizeof d) != sizeof d) break;
-        width = static_cast<std::size_t>(d[4] | (d[5] << 8));
-        height = static_cast<std::size_t>(d[6] | (d[7] << 8));
-        found = true;
-      } else if (b == 0x21) {  // extension: a label, then sub-blocks up to an empty one
-        int n = 0;
-        if (!byte(b) || !byte(n)) break;
-        while (n > 0 && skip(n) && byte(n)) {
+        const std::size_t w = static_cast<std::size_t>(d[4] | (d[5] << 8));
+        const std::size_t h = static_cast<std::size_t>(d[6] | (d[7] << 8));
+        if (!found || w * h > width * height) {
+          width = w;
+          height = h;
         }
-        if (n != 0) break;
-      } else if (b == 0x3B) {
-        break;  // trailer: no image
-      }
+        found = true;
+        int code_size = 0;
+        if (!skip(colour_table(d[8])) || !byte(code_size) || !skip_sub_blocks()) break;
+      } else if (b == 0x21) {  // extension: a label, then sub-blocks
+        if (!byte(b) || !skip_sub_blocks()) break;
+      }  // any other byte opens no block and is skipped
     }
   }
   SDL_RWseek(rw, start, RW_SEEK_SET);
@@ -183,7 +191,7 @@ SDL_Surface* load_other(const char* file, std::string& reason) {
     load = IMG_LoadBMP_RW;
   } else if (IMG_isGIF(rw)) {
     std::size_t w = 0, h = 0;
-    if (gif_image_size(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
+    if (gif_largest_image(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
       reason = too_large(w, h);
       SDL_RWclose(rw);
       return nullptr;

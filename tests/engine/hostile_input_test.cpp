@@ -304,7 +304,7 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
         return Rgba{0, 0, 0, 255};
       },
       -1, {}, true);
-  // GIFs of a few dozen bytes whose one image is 65535 x 65535: after a comment extension, and
+  // GIFs of a few dozen bytes with an image of 65535 x 65535: after a comment extension, and
   // after stray bytes that the GIF reader skips on its way to the image.
   const unsigned char gif_bytes[] = {'G',  'I',  'F', '8', '9', 'a',  1,    0,   1,    0,    0x80,
                                      0,    0,    0,   0,   0,   255,  255,  255, 0x21, 0xFE, 3,
@@ -317,9 +317,18 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   stray.insert(19, std::string("\x01\x02\xBA", 3));  // after the colour table
   const std::string stray_gif = ::testing::TempDir() + "huge-stray.gif";
   std::ofstream(stray_gif, std::ios::binary) << stray;
+  // And one whose first image is empty, so that the reader goes on to a second, huge one.
+  std::string second(reinterpret_cast<const char*>(gif_bytes), 19);
+  second += std::string(",\0\0\0\0\0\0\0\0\0\2\2\x4C\x01\0", 15);
+  second.append(reinterpret_cast<const char*>(gif_bytes) + 26, sizeof gif_bytes - 26);
+  const std::string second_gif = ::testing::TempDir() + "huge-second.gif";
+  std::ofstream(second_gif, std::ios::binary) << second;
   const struct {
     std::string path, size;
-  } cases[] = {{png, "30000x30000"}, {gif, "65535x65535"}, {stray_gif, "65535x65535"}};
+  } cases[] = {{png, "30000x30000"},
+               {gif, "65535x65535"},
+               {stray_gif, "65535x65535"},
+               {second_gif, "65535x65535"}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
