@@ -23,8 +23,8 @@
      Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
      and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
      Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with
-     one line (a PNG from its header, before decoding). An image larger than the context's
-     largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
+     one line (PNG and GIF from their headers, before decoding). An image larger than the
+     context's largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
 
    Left out on purpose
      Animation, collisions, picking, shaders, multiple texture layers per entity. */
