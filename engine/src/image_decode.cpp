@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -174,6 +176,84 @@ bool gif_largest_image(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   return found;
 }
 
+// Little- and big-endian numbers at an offset of the stream, which is put back afterwards.
+bool read_at(SDL_RWops* rw, Sint64 offset, Uint8* out, std::size_t n) {
+  const Sint64 start = SDL_RWtell(rw);
+  const bool ok =
+      SDL_RWseek(rw, start + offset, RW_SEEK_SET) >= 0 && SDL_RWread(rw, out, 1, n) == n;
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return ok;
+}
+
+// The size a BMP header states. SDL2_image takes the memory for all of it before reading a pixel,
+// so a file of a hundred bytes could otherwise claim gigabytes.
+bool bmp_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
+  Uint8 h[26];
+  if (!read_at(rw, 0, h, sizeof h)) return false;
+  const Uint32 info_size =
+      h[14] | (h[15] << 8) | (h[16] << 16) | (static_cast<Uint32>(h[17]) << 24);
+  if (info_size == 12) {  // the old core header: 16-bit sizes
+    width = static_cast<std::size_t>(h[18] | (h[19] << 8));
+    height = static_cast<std::size_t>(h[20] | (h[21] << 8));
+    return true;
+  }
+  auto s32 = [&h](int at) {
+    return static_cast<std::int32_t>(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) |
+                                     (static_cast<Uint32>(h[at + 3]) << 24));
+  };
+  // A negative height means rows top to bottom; the size is its magnitude.
+  width = static_cast<std::size_t>(std::llabs(static_cast<long long>(s32(18))));
+  height = static_cast<std::size_t>(std::llabs(static_cast<long long>(s32(22))));
+  return true;
+}
+
+// The size a TGA header states (16 bits a side, so up to 4 Gi pixels).
+bool tga_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
+  Uint8 h[16];
+  if (!read_at(rw, 0, h, sizeof h)) return false;
+  width = static_cast<std::size_t>(h[12] | (h[13] << 8));
+  height = static_cast<std::size_t>(h[14] | (h[15] << 8));
+  return true;
+}
+
+// The size in a JPEG's frame header, found by walking the marker segments ahead of it.
+bool jpeg_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
+  const Sint64 start = SDL_RWtell(rw);
+  auto byte = [rw](int& b) {
+    Uint8 v = 0;
+    if (SDL_RWread(rw, &v, 1, 1) != 1) return false;
+    b = v;
+    return true;
+  };
+  bool found = false;
+  int b = 0;
+  if (byte(b) && b == 0xFF && byte(b) && b == 0xD8) {
+    for (;;) {
+      int marker = 0;
+      if (!byte(b) || b != 0xFF) break;
+      while (byte(marker) && marker == 0xFF) {
+      }
+      if (marker == 0xD9 || marker == 0xDA || marker == 0) break;  // end, scan data: no frame
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+      Uint8 seg[7];
+      if (SDL_RWread(rw, seg, 1, 2) != 2) break;
+      const int length = (seg[0] << 8) | seg[1];
+      const bool frame =
+          marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        if (SDL_RWread(rw, seg + 2, 1, 5) != 5) break;
+        height = static_cast<std::size_t>((seg[3] << 8) | seg[4]);
+        width = static_cast<std::size_t>((seg[5] << 8) | seg[6]);
+        found = true;
+        break;
+      }
+      if (length < 2 || SDL_RWseek(rw, length - 2, RW_SEEK_CUR) < 0) break;
+    }
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return found;
+}
+
 // JPEG, BMP and GIF, told by their signatures, and TGA, told by its name. SDL2_image can read
 // more, but each decoder is code that a hostile file can reach: only these common texture
 // formats are let through. The conversion to RGBA starts from the format the surface reports,
@@ -185,20 +265,27 @@ SDL_Surface* load_other(const char* file, std::string& reason) {
     return nullptr;
   }
   SDL_Surface* (*load)(SDL_RWops*) = nullptr;
+  bool (*size)(SDL_RWops*, std::size_t&, std::size_t&) = nullptr;
   if (IMG_isJPG(rw)) {
     load = IMG_LoadJPG_RW;
+    size = jpeg_size;
   } else if (IMG_isBMP(rw)) {
     load = IMG_LoadBMP_RW;
+    size = bmp_size;
   } else if (IMG_isGIF(rw)) {
-    std::size_t w = 0, h = 0;
-    if (gif_largest_image(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
-      reason = too_large(w, h);
-      SDL_RWclose(rw);
-      return nullptr;
-    }
     load = IMG_LoadGIF_RW;
+    size = gif_largest_image;
   } else if (has_tga_extension(file)) {
     load = IMG_LoadTGA_RW;
+    size = tga_size;
+  }
+  // The decoders take the memory for the size the file states before reading its pixels, so that
+  // size is checked first.
+  std::size_t w = 0, h = 0;
+  if (size && size(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
+    reason = too_large(w, h);
+    SDL_RWclose(rw);
+    return nullptr;
   }
   SDL_Surface* loaded = load ? load(rw) : nullptr;
   if (!load) {

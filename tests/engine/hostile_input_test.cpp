@@ -295,7 +295,8 @@ TEST_F(HostileInput, TinyGifOfHugeHeightLoadsFitted) {
 }
 
 // An image whose header states more pixels than the engine takes is refused from its header
-// alone: one line naming the file, a null handle, and no memory taken for its pixels.
+// alone, in every format: one line naming the file, a null handle, and no memory taken for its
+// pixels (the decoders would take all of it before reading a single pixel).
 TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   // A 30000 x 30000 RGB PNG (2.7 GB of pixels) cut short: its header is enough to refuse it.
   const std::string png = WritePng(
@@ -323,12 +324,32 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   second.append(reinterpret_cast<const char*>(gif_bytes) + 26, sizeof gif_bytes - 26);
   const std::string second_gif = ::testing::TempDir() + "huge-second.gif";
   std::ofstream(second_gif, std::ios::binary) << second;
+  // BMP, TGA and JPEG headers stating 3 x 939524098, 65535 x 65535 and 65500 x 65500 pixels, with
+  // a few bytes of pixels after them.
+  auto write = [](const std::string& name, const std::vector<int>& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary);
+    for (int b : bytes) out.put(static_cast<char>(b));
+    return path;
+  };
+  std::vector<int> bmp = {'B', 'M', 0x62, 0, 0, 0, 0, 0, 0, 0, 54,   0, 0, 0,  40,
+                          0,   0,   0,    3, 0, 0, 0, 2, 0, 0, 0x38, 1, 0, 24, 0};
+  bmp.resize(98, 0);
+  std::vector<int> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
+  tga.resize(64, 0x7F);
+  const std::vector<int> jpeg = {
+      0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J', 'F', 'I', 'F',  0,    1,    1,    0,    0,   1,
+      0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFF, 0xDC, 0xFF, 0xDC, 1,    1,   0x11,
+      0,    0xFF, 0xDA, 0,    8,    1,    1,   0,   0,   0x3F, 0,    0,    0,    0xFF, 0xD9};
   const struct {
     std::string path, size;
   } cases[] = {{png, "30000x30000"},
                {gif, "65535x65535"},
                {stray_gif, "65535x65535"},
-               {second_gif, "65535x65535"}};
+               {second_gif, "65535x65535"},
+               {write("huge.bmp", bmp), "3x939524098"},
+               {write("huge.tga", tga), "65535x65535"},
+               {write("huge.jpg", jpeg), "65500x65500"}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
