@@ -23,7 +23,7 @@
      Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
      and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
      Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with
-     one line (PNG and GIF from their headers, before decoding). An image larger than the
+     one line (from the size the file's header states, before decoding). An image larger than the
      context's largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
 
    Left out on purpose
