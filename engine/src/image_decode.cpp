@@ -1,7 +1,7 @@
-/* image_decode.cpp — image files to RGBA. PNG goes through libpng, which reads the header before
-   any pixel: an image over the size limit is refused at that point, and every colour type
-   (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) is expanded to RGBA by libpng
-   itself. JPEG, BMP, GIF and TGA go through SDL2_image; no other format is decoded at all. */
+/* image_decode.cpp — image files to RGBA. PNG goes through libpng, which expands every colour
+   type (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) to RGBA itself. JPEG,
+   BMP, GIF and TGA go through SDL2_image; no other format is decoded at all. In every format the
+   size the header states is checked against the limit before any memory is taken for pixels. */
 #include "image_decode.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 /* image_decode.h — image files to tightly packed RGBA for the engine's textures. PNG is decoded
    through libpng (every colour type, transparency chunk included); JPEG, BMP, GIF and TGA through
-   SDL2_image. Size arithmetic never overflows, and a PNG's size is checked before its pixels. */
+   SDL2_image. Size arithmetic never overflows, and the size a file states is checked before any
+   memory is taken for its pixels. */
 #ifndef ENGINE3D_IMAGE_DECODE_H
 #define ENGINE3D_IMAGE_DECODE_H
 
@@ -12,8 +13,8 @@
 
 namespace e3d {
 
-// The largest image the engine decodes: 64 Mi pixels (256 MiB as RGBA, e.g. 8192 x 8192). A PNG
-// states its size in its header, so a larger one is refused before its pixels are read.
+// The largest image the engine decodes: 64 Mi pixels (256 MiB as RGBA, e.g. 8192 x 8192). Every
+// format states its size in its header, so a larger one is refused before its pixels are read.
 constexpr std::size_t kMaxImagePixels = E3D_MAX_IMAGE_PIXELS;
 
 struct Image {
