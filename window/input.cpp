@@ -16,8 +16,7 @@ using namespace window_runtime;
 
 namespace {
 
-constexpr std::size_t kMaxPendingKeys = 256;  // beyond this, new keys are dropped
-constexpr char kCloseRequestCode = 'k';       // second byte of the close-request text
+constexpr char kCloseRequestCode = 'k';  // second byte of the close-request text
 
 // SDL scancode (USB usage) -> PC scan code set 1; 0 where the key has no set-1 code.
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> MakeSetOneTable() {
@@ -139,9 +138,9 @@ bool IsModifierOrLock(SDL_Scancode s) {
          s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
 }
 
-void QueueKey(std::string text) {
-  auto& queue = State().pending_keys;
-  if (queue.size() < kMaxPendingKeys) queue.push_back(std::move(text));
+// No key is ever dropped: an Escape typed after a long burst must still arrive, in its turn.
+void QueueKey(std::string_view text) {
+  State().pending_keys.Push(text);
 }
 
 void OnKey(const SDL_KeyboardEvent& event) {
@@ -155,9 +154,10 @@ void OnKey(const SDL_KeyboardEvent& event) {
   // Modifiers and lock keys are held, not typed: they show in IsKeyDown but queue nothing.
   if (IsModifierOrLock(event.keysym.scancode)) return;
   if (const char ch = KeyCharacter(event.keysym); ch != 0) {
-    QueueKey(std::string(1, ch));
+    QueueKey(std::string_view(&ch, 1));
   } else if (code != 0) {
-    QueueKey(std::string{'\xff', static_cast<char>(code)});
+    const char text[2] = {'\xff', static_cast<char>(code)};
+    QueueKey(std::string_view(text, 2));
   }
 }
 
@@ -172,7 +172,7 @@ bool HasFocus() {
 void window_runtime::ResetInput() {
   RuntimeState& state = State();
   state.key_down.fill(false);
-  state.pending_keys.clear();
+  state.pending_keys.Clear();
   state.wheel = 0;
 }
 
@@ -194,7 +194,8 @@ void window_runtime::PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           // The window manager asks the window to close: a key for the program to read, never
           // an end by itself.
-          QueueKey(std::string{'\xff', kCloseRequestCode});
+          const char text[2] = {'\xff', kCloseRequestCode};
+          QueueKey(std::string_view(text, 2));
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           state.key_down.fill(false);  // releases while unfocused would never arrive
         }
@@ -213,11 +214,7 @@ int IsKeyDown(int scancode) {
 
 std::string ReadKey() {
   PumpEvents();
-  auto& queue = State().pending_keys;
-  if (queue.empty()) return "";
-  std::string key = std::move(queue.front());
-  queue.pop_front();
-  return key;
+  return State().pending_keys.Pop();
 }
 
 int GetMouseState(int* x, int* y, int* wheel, int* buttons, int* confined) {

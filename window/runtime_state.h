@@ -4,9 +4,10 @@
 
 #include <SDL.h>
 
+#include "key_queue.h"
+
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct RuntimeState {
 
   // Input
   std::array<bool, 256> key_down{};  // by PC set-1 code
-  std::deque<std::string> pending_keys;
-  int wheel = 0;  // accumulated wheel steps, up positive
+  KeyQueue pending_keys;             // never drops a key: grows when a burst outgrows it
+  int wheel = 0;                     // accumulated wheel steps, up positive
   bool confined = false;
 };
 

@@ -22,6 +22,9 @@
      to near. RenderWorld clears to black and sets every GL state it uses.
      Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
      and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
+     Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with
+     one line (from the size the file's header states, before decoding). An image larger than the
+     context's largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
 
    Where it lives
      Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
@@ -93,6 +96,7 @@ void SpriteViewMode(Entity sprite, int mode); /* 1 face camera, 2 fixed, 3 uprig
 void CameraRange(Entity camera, float near_plane, float far_plane);
 
 /* ---- Textures: textures.cpp ------------------------------------------------------------ */
+#define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
 Texture LoadTexture(const char* file, int flags); /* 1 colour 2 alpha 4 masked 8 mipmap 16/32 clamp u/v */
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v              */
 void FreeTexture(Texture t);                      /* free it; entities using it lose it          */

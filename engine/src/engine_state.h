@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +36,7 @@ struct E3DTexture {
   bool masked = false;     // flag 4: black texels are cut out by the alpha test
   float scale_u = 1, scale_v = 1;
   std::vector<std::uint8_t> pending_rgba;  // pixels kept only until a context can take them
+  std::string file;                        // as given to LoadTexture, for messages
 };
 
 struct E3DBrush {};  // surfaces take a brush, but this engine keeps appearance per entity

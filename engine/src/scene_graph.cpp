@@ -55,32 +55,65 @@ glm::mat4 local_matrix(const E3DEntity& e) {
   return m;
 }
 
+// Parent chains can be as deep as the scene is large, so nothing here recurses per level. The
+// ancestors are gathered leaf first and folded root first, in the same order as the nesting.
+static const std::vector<const E3DEntity*>& ancestors_of(const E3DEntity& e) {
+  static std::vector<const E3DEntity*> chain;  // reused: one walk at a time, on the GL thread
+  chain.clear();
+  for (const E3DEntity* p = e.parent; p; p = p->parent) chain.push_back(p);
+  return chain;
+}
+
 glm::mat4 world_matrix(const E3DEntity& e) {
-  const glm::mat4 local = local_matrix(e);
-  return e.parent ? world_matrix(*e.parent) * local : local;
+  const auto& chain = ancestors_of(e);
+  glm::mat4 m(1.0f);
+  bool first = true;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    m = first ? local_matrix(**it) : m * local_matrix(**it);
+    first = false;
+  }
+  return first ? local_matrix(e) : m * local_matrix(e);
 }
 
 glm::quat world_rotation(const E3DEntity& e) {
-  return e.parent ? glm::normalize(world_rotation(*e.parent) * e.rotation) : e.rotation;
+  const auto& chain = ancestors_of(e);
+  if (chain.empty()) return e.rotation;
+  glm::quat q = chain.back()->rotation;
+  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+    q = glm::normalize(q * (*it)->rotation);
+  }
+  return glm::normalize(q * e.rotation);
 }
 
 static glm::vec3 world_scale(const E3DEntity& e) {
-  return e.parent ? world_scale(*e.parent) * e.scale : e.scale;
+  const auto& chain = ancestors_of(e);
+  glm::vec3 sc(1.0f);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) sc *= (*it)->scale;
+  return sc * e.scale;
 }
 
 static glm::vec3 world_position(const E3DEntity& e) {
   return glm::vec3(world_matrix(e)[3]);
 }
 
-static void fill_world(E3DEntity* e, const glm::mat4& parent_world, bool parent_shown) {
-  e->world = parent_world * local_matrix(*e);
-  e->shown = parent_shown && e->visible;
-  for (E3DEntity* c : e->children) fill_world(c, e->world, e->shown);
-}
-
+// Fills world and shown for every entity, parents before children, with an explicit stack.
 void update_world_matrices() {
+  static std::vector<E3DEntity*> stack;  // reused every frame: its capacity only grows
   for (auto& owned : state().entities) {
-    if (!owned->parent) fill_world(owned.get(), glm::mat4(1.0f), true);
+    if (owned->parent) continue;
+    E3DEntity* root = owned.get();
+    root->world = local_matrix(*root);
+    root->shown = root->visible;
+    stack.push_back(root);
+    while (!stack.empty()) {
+      E3DEntity* e = stack.back();
+      stack.pop_back();
+      for (E3DEntity* c : e->children) {
+        c->world = e->world * local_matrix(*c);
+        c->shown = e->shown && c->visible;
+        stack.push_back(c);
+      }
+    }
   }
 }
 
@@ -91,13 +124,22 @@ static void detach(E3DEntity* e) {
   e->parent = nullptr;
 }
 
+// Frees e and everything below it: the subtree is gathered without recursion and taken out of
+// the entity list in one pass, so a deep or wide subtree costs time in proportion to its size.
 void free_entity(E3DEntity* e) {
-  while (!e->children.empty()) free_entity(e->children.back());
   detach(e);
-  release_buffers(*e);
+  std::vector<E3DEntity*> subtree{e};
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    subtree.insert(subtree.end(), subtree[i]->children.begin(), subtree[i]->children.end());
+  }
+  for (E3DEntity* x : subtree) release_buffers(*x);
+  std::sort(subtree.begin(), subtree.end());
   auto& all = state().entities;
-  auto it = std::find_if(all.begin(), all.end(), [e](const auto& p) { return p.get() == e; });
-  if (it != all.end()) all.erase(it);
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [&subtree](const auto& p) {
+                             return std::binary_search(subtree.begin(), subtree.end(), p.get());
+                           }),
+            all.end());
 }
 
 static bool is_ancestor_or_self(const E3DEntity* candidate, const E3DEntity* e) {

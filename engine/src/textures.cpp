@@ -1,6 +1,7 @@
-/* textures.cpp — image loading through SDL2_image, texture flags (colour, alpha, masked, mipmap,
-   clamp), upload into the GL context once there is one, texture scaling and assignment. A file
-   that cannot be read gives one stderr line naming it and the reason, and a null handle. */
+/* textures.cpp — image loading (decoding in image_decode.cpp), texture flags (colour, alpha,
+   masked, mipmap, clamp), upload into the GL context once there is one, texture scaling and
+   assignment. A file that cannot be read gives one stderr line naming it and the reason, and a null
+   handle. */
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include <SDL2/SDL_image.h>
 
 #include "engine_state.h"
+#include "image_decode.h"
 
 namespace e3d {
 
@@ -72,10 +74,48 @@ static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
   t.gl_name = name;
 }
 
+// ---- fitting to the context and checking the upload ----
+// An image larger than the context takes is shrunk to fit rather than left white.
+static void fit_to_context(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (max_size <= 0 || (t.width <= max_size && t.height <= max_size)) return;
+  Image image;
+  image.width = t.width;
+  image.height = t.height;
+  image.rgba = std::move(rgba);
+  fit_image(image, max_size);
+  t.width = image.width;
+  t.height = image.height;
+  rgba = std::move(image.rgba);
+}
+
+// A texture GL did not take is reported in one line and dropped: the entity then shows its own
+// colour instead of a texture that silently draws white.
+static void upload_checked(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
+  fit_to_context(t, rgba);
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors left by earlier calls are not this upload's
+  upload(t, rgba);
+  const GLenum error = glGetError();
+  if (error == GL_NO_ERROR) return;
+  GLint level0_width = 0;
+  glBindTexture(GL_TEXTURE_2D, t.gl_name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level0_width);
+  std::fprintf(stderr, "engine3d: cannot upload image \"%s\" (%dx%d): OpenGL error 0x%04X\n",
+               t.file.c_str(), t.width, t.height, error);
+  if (level0_width == 0) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &t.gl_name);
+    t.gl_name = 0;
+  }
+}
+// ---- end of fitting and checking ----
+
 void upload_pending_textures() {
   for (auto& t : state().textures) {
     if (t->gl_name == 0 && !t->pending_rgba.empty()) {
-      upload(*t, t->pending_rgba);
+      upload_checked(*t, t->pending_rgba);
       std::vector<std::uint8_t>().swap(t->pending_rgba);
     }
   }
@@ -89,30 +129,15 @@ void free_texture(E3DTexture* t) {
 // Reads the file into tightly packed RGBA and applies the alpha-related flags.
 static bool read_image(const char* file, int flags, E3DTexture& t,
                        std::vector<std::uint8_t>& rgba) {
-  SDL_Surface* loaded = IMG_Load(file);
-  if (!loaded) {
-    std::fprintf(stderr, "engine3d: cannot load image \"%s\": %s\n", file, IMG_GetError());
-    return false;
-  }
-  Uint32 key = 0;
-  const bool own_alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
-                         (loaded->format->palette && SDL_GetColorKey(loaded, &key) == 0);
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!conv) {
-    std::fprintf(stderr, "engine3d: cannot load image \"%s\": %s\n", file, SDL_GetError());
-    return false;
-  }
-  t.width = conv->w;
-  t.height = conv->h;
-  rgba.resize(static_cast<std::size_t>(conv->w) * static_cast<std::size_t>(conv->h) * 4);
-  SDL_LockSurface(conv);
-  for (int y = 0; y < conv->h; ++y) {
-    std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + y * conv->pitch, conv->w * 4,
-                rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(conv->w) * 4);
-  }
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
+  // ---- decoding, size limit and colour formats: image_decode.cpp ----
+  Image image;
+  if (!decode_image(file, image)) return false;
+  const bool own_alpha = image.own_alpha;
+  t.width = image.width;
+  t.height = image.height;
+  t.file = file;
+  rgba = std::move(image.rgba);
+  // ---- end of decoding ----
 
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     std::uint8_t* p = &rgba[i];
@@ -142,7 +167,7 @@ Texture LoadTexture(const char* file, int flags) {
   std::vector<std::uint8_t> rgba;
   if (!read_image(file, flags, *t, rgba)) return nullptr;
   if (state().graphics_ready) {
-    upload(*t, rgba);
+    upload_checked(*t, rgba);
   } else {
     t->pending_rgba = std::move(rgba);
   }

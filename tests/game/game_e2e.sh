@@ -70,9 +70,10 @@ wait_angle() { wait_for_angle ">=" "$1" 240; }
 # wait_below MAX: waits until the printed sun angle is below MAX (at most 120 s).
 wait_below() { wait_for_angle "<" "$1" 120; }
 
-# wait_exit: waits for the demo to end by itself (at most 60 s) and sets $status.
+# wait_exit [SECONDS]: waits for the demo to end by itself (at most SECONDS, 60 by default) and
+# sets $status.
 wait_exit() {
-  for _ in $(seq 1 1200); do
+  for _ in $(seq 1 $((${1:-60} * 20))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -250,6 +251,21 @@ capped_gl_1.3 | capped_gl_1.5)
     fail "no sky at GL $MESA_GL_VERSION_OVERRIDE (mean $r $g $b, deviation $sd)"
   escape_and_expect_zero
   [ ! -s "$work/err" ] || fail "unexpected output on stderr"
+  ;;
+
+key_burst)
+  # 500 keys pressed at once and Escape straight after them, in one xdotool call: the demo reads
+  # one key a frame, so Escape arrives some 500 frames later, and must arrive.
+  start_game
+  wait_texts 5
+  focus
+  mapfile -t burst < <(printf '%s\n' s k y 1 2 3 a b c x | awk '{ for (i = 0; i < 50; i++) print }')
+  before=$(count_texts)
+  xdotool key --delay 0 "${burst[@]}" Escape || fail "xdotool could not send the burst"
+  wait_exit 120
+  [ "$status" -eq 0 ] || fail "the demo ended with status $status, not 0"
+  frames=$(($(count_texts) - before))
+  [ "$frames" -ge 500 ] || fail "Escape was read $frames frames after the burst: keys were skipped"
   ;;
 
 *)

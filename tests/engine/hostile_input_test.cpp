@@ -1,0 +1,391 @@
+/* hostile_input_test.cpp — the engine against input that once broke it, drawn in a real GL
+   context: a parent chain hundreds of thousands deep, images larger than the context or the
+   engine will take, images whose colour format is easily misread, and uploads that fail. */
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <png.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine3d.h"
+#include "engine_state.h"
+#include "gl_window.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 4) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+         << want.g << ", " << want.b << ")";
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Writes a PNG of the given libpng colour type and bit depth; sample(x, y) gives the colour,
+// reduced to what the type holds (grey from r, palette index from r). A transparent grey or
+// palette entry goes into a tRNS chunk when `transparent` is not negative. header_only ends the
+// file with an empty first data chunk, as a file cut short would.
+std::string WritePng(const std::string& name, int w, int h, int colour, int depth,
+                     const std::function<Rgba(int, int)>& sample, int transparent = -1,
+                     const std::vector<png_color>& palette = {}, bool header_only = false) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "cannot write " << path;
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return path;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colour == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  }
+  if (transparent >= 0 && colour == PNG_COLOR_TYPE_GRAY) {
+    png_color_16 key{};
+    key.gray = static_cast<png_uint_16>(transparent);
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  } else if (transparent >= 0 && colour == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_byte> alpha(static_cast<std::size_t>(transparent) + 1, 255);
+    alpha.back() = 0;
+    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const int bytes = depth == 16 ? 2 : 1;
+  std::vector<png_byte> row(static_cast<std::size_t>(w) * channels * bytes);
+  if (header_only) {
+    png_write_flush(png);
+    static const png_byte kEmptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    std::fwrite(kEmptyIdat, 1, sizeof kEmptyIdat, f);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return path;
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba c = sample(x, y);
+      const int values[4] = {c.r, channels >= 3 ? c.g : c.a, c.b, c.a};
+      for (int ch = 0; ch < channels; ++ch) {
+        const int v = ch == 1 && channels == 2 ? c.a : values[ch];
+        png_byte* at = &row[(static_cast<std::size_t>(x) * channels + ch) * bytes];
+        if (bytes == 2) {
+          at[0] = static_cast<png_byte>(v);  // 16-bit samples: v * 257, big-endian
+          at[1] = static_cast<png_byte>(v);
+        } else {
+          at[0] = static_cast<png_byte>(v);
+        }
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+class HostileInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    window_ok_ = OpenGlWindow(kWidth, kHeight, &error);
+    if (!window_ok_) std::fprintf(stderr, "cannot open a GL window: %s\n", error.c_str());
+  }
+  static void TearDownTestSuite() {
+    ClearWorld(1, 1, 1);
+    CloseGlWindow();
+  }
+  void SetUp() override {
+    if (!window_ok_) GTEST_SKIP() << "no GL window";
+    Graphics3D(kWidth, kHeight, 32, 0, 60);
+    camera_ = CreateCamera(nullptr);
+  }
+  void TearDown() override { ClearWorld(1, 1, 1); }
+
+  // A full-bright sprite two units ahead showing the texture, clamped at its edges: the left
+  // quarter of the window's middle row shows the image's left column, the right its right.
+  void ShowSprite(Texture t) {
+    Entity sprite = CreateSprite(nullptr);
+    EntityTexture(sprite, t, 0, 0);
+    EntityFX(sprite, 1);
+    PositionEntity(sprite, 0, 0, 2, 0);
+    RenderWorld();
+  }
+  static Rgb Left() { return ReadPixel(kWidth / 2 - 30, kHeight / 2); }
+  static Rgb Right() { return ReadPixel(kWidth / 2 + 30, kHeight / 2); }
+
+  static bool window_ok_;
+  Entity camera_ = nullptr;
+};
+bool HostileInput::window_ok_ = false;
+
+// Each level turns and shifts a little; the chain ends in a full-bright sprite that must land
+// exactly where the composed transform puts it, and the whole chain must free and clear.
+TEST_F(HostileInput, ParentChainThreeHundredThousandDeepRendersFreesAndClears) {
+  constexpr int kDepth = 300000;
+  for (int round = 0; round < 2; ++round) {
+    Entity root = CreatePivot(nullptr);
+    Entity parent = root;
+    for (int i = 1; i < kDepth; ++i) {
+      parent = CreatePivot(parent);
+      PositionEntity(parent, 0, 0, 1.0f / kDepth, 0);  // local: one step along +z each
+    }
+    Entity sprite = CreateSprite(parent);
+    EntityFX(sprite, 1);
+    EntityColor(sprite, 0, 255, 0);
+    // Global placement has to compose the whole chain as well.
+    PositionEntity(sprite, 0, 0, 5, 1);
+    UpdateWorld(1);
+    RenderWorld();
+    EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 255, 0})) << "round " << round;
+    if (round == 0) {
+      FreeEntity(root);  // the chain and its sprite, bottom-up, without recursion
+      RenderWorld();
+      EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 0, 0}));
+    } else {
+      ClearWorld(1, 1, 1);
+      camera_ = CreateCamera(nullptr);
+      RenderWorld();
+      EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 0, 0}));
+    }
+  }
+}
+
+// Grey PNGs with a transparent grey, grey + alpha, palettes with a transparent entry and 16-bit
+// samples all come out as the colours stored, the transparent texel letting the black through.
+TEST_F(HostileInput, EveryPngColourTypeIsDrawnInItsTrueColours) {
+  const int kClamp = 1 | 16 | 32;
+  struct Case {
+    const char* name;
+    int colour, depth, transparent;
+    Rgba left, right;  // stored texels
+    Rgb want_left, want_right;
+  };
+  const std::vector<png_color> palette = {{0, 0, 0}, {250, 120, 10}, {30, 60, 240}};
+  const Case cases[] = {
+      {"grey_trns.png",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       0,
+       {200, 0, 0, 255},
+       {0, 0, 0, 255},
+       {200, 200, 200},
+       {0, 0, 0}},
+      {"grey_trns2.png",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       90,
+       {90, 0, 0, 255},
+       {170, 0, 0, 255},
+       {0, 0, 0},
+       {170, 170, 170}},
+      {"grey_alpha.png",
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       8,
+       -1,
+       {180, 0, 0, 255},
+       {60, 0, 0, 0},
+       {180, 180, 180},
+       {0, 0, 0}},
+      {"grey16.png",
+       PNG_COLOR_TYPE_GRAY,
+       16,
+       -1,
+       {100, 0, 0, 255},
+       {220, 0, 0, 255},
+       {100, 100, 100},
+       {220, 220, 220}},
+      {"palette_trns.png",
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       2,
+       {1, 0, 0, 255},
+       {2, 0, 0, 255},
+       {250, 120, 10},
+       {0, 0, 0}},
+      {"rgb16.png",
+       PNG_COLOR_TYPE_RGB,
+       16,
+       -1,
+       {255, 128, 0, 255},
+       {0, 64, 255, 255},
+       {255, 128, 0},
+       {0, 64, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WritePng(
+        c.name, 2, 1, c.colour, c.depth, [&c](int x, int) { return x == 0 ? c.left : c.right; },
+        c.transparent, palette);
+    Texture t = LoadTexture(path.c_str(), kClamp);
+    ASSERT_NE(t, nullptr);
+    ShowSprite(t);
+    EXPECT_TRUE(Near(Left(), c.want_left));
+    EXPECT_TRUE(Near(Right(), c.want_right));
+    ClearWorld(1, 1, 1);
+    camera_ = CreateCamera(nullptr);
+  }
+}
+
+// An image wider than the context's largest texture is shrunk to fit and drawn, not left white.
+TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  ASSERT_GT(max_size, 0);
+  const int w = max_size + max_size / 4;
+  const std::string path =
+      WritePng("wide.png", w, 8, PNG_COLOR_TYPE_RGB, 8, [w](int x, int) -> Rgba {
+        return x < w / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+      });
+  Texture t = LoadTexture(path.c_str(), 1 | 16 | 32);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->gl_name, 0u);
+  glBindTexture(GL_TEXTURE_2D, t->gl_name);
+  GLint level_w = 0, level_h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level_w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level_h);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(level_w, max_size);
+  EXPECT_EQ(level_h, 6);  // 8 * 4/5 = 6.4, the shape kept
+  ShowSprite(t);
+  EXPECT_TRUE(Near(Left(), {255, 0, 0}));
+  EXPECT_TRUE(Near(Right(), {0, 0, 255}));
+}
+
+// A GIF of a few dozen bytes can state a picture of 640 x 61440: it loads, fitted to the context.
+TEST_F(HostileInput, TinyGifOfHugeHeightLoadsFitted) {
+  const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9', 'a', 0x80, 0x02, 0x00, 0xF0, 0x80, 0,
+                               0,    0,    0,    0,    255, 255, 255,  ',',  0,    0,    0,    0,
+                               0x80, 0x02, 0x00, 0xF0, 0,   2,   2,    0x4C, 0x01, 0,    ';'};
+  const std::string path = ::testing::TempDir() + "tall.gif";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+  Texture t = LoadTexture(path.c_str(), 1);
+  ASSERT_NE(t, nullptr);
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  EXPECT_LE(t->height, max_size);
+  EXPECT_NE(t->gl_name, 0u);
+  ShowSprite(t);
+}
+
+// An image whose header states more pixels than the engine takes is refused from its header
+// alone, in every format: one line naming the file, a null handle, and no memory taken for its
+// pixels (the decoders would take all of it before reading a single pixel).
+TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
+  // A 30000 x 30000 RGB PNG (2.7 GB of pixels) cut short: its header is enough to refuse it.
+  const std::string png = WritePng(
+      "huge.png", 30000, 30000, PNG_COLOR_TYPE_RGB, 8,
+      [](int, int) {
+        return Rgba{0, 0, 0, 255};
+      },
+      -1, {}, true);
+  // GIFs of a few dozen bytes with an image of 65535 x 65535: after a comment extension, and
+  // after stray bytes that the GIF reader skips on its way to the image.
+  const unsigned char gif_bytes[] = {'G',  'I',  'F', '8', '9', 'a',  1,    0,   1,    0,    0x80,
+                                     0,    0,    0,   0,   0,   255,  255,  255, 0x21, 0xFE, 3,
+                                     'h',  'i',  '!', 0,   ',', 0,    0,    0,   0,    0xFF, 0xFF,
+                                     0xFF, 0xFF, 0,   2,   2,   0x4C, 0x01, 0,   ';'};
+  const std::string gif = ::testing::TempDir() + "huge.gif";
+  std::ofstream(gif, std::ios::binary)
+      .write(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
+  std::string stray(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
+  stray.insert(19, std::string("\x01\x02\xBA", 3));  // after the colour table
+  const std::string stray_gif = ::testing::TempDir() + "huge-stray.gif";
+  std::ofstream(stray_gif, std::ios::binary) << stray;
+  // And one whose first image is empty, so that the reader goes on to a second, huge one.
+  std::string second(reinterpret_cast<const char*>(gif_bytes), 19);
+  second += std::string(",\0\0\0\0\0\0\0\0\0\2\2\x4C\x01\0", 15);
+  second.append(reinterpret_cast<const char*>(gif_bytes) + 26, sizeof gif_bytes - 26);
+  const std::string second_gif = ::testing::TempDir() + "huge-second.gif";
+  std::ofstream(second_gif, std::ios::binary) << second;
+  // BMP, TGA and JPEG headers stating 3 x 939524098, 65535 x 65535 and 65500 x 65500 pixels, with
+  // a few bytes of pixels after them.
+  auto write = [](const std::string& name, const std::vector<int>& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary);
+    for (int b : bytes) out.put(static_cast<char>(b));
+    return path;
+  };
+  std::vector<int> bmp = {'B', 'M', 0x62, 0, 0, 0, 0, 0, 0, 0, 54,   0, 0, 0,  40,
+                          0,   0,   0,    3, 0, 0, 0, 2, 0, 0, 0x38, 1, 0, 24, 0};
+  bmp.resize(98, 0);
+  std::vector<int> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
+  tga.resize(64, 0x7F);
+  const std::vector<int> jpeg = {
+      0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J', 'F', 'I', 'F',  0,    1,    1,    0,    0,   1,
+      0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFF, 0xDC, 0xFF, 0xDC, 1,    1,   0x11,
+      0,    0xFF, 0xDA, 0,    8,    1,    1,   0,   0,   0x3F, 0,    0,    0,    0xFF, 0xD9};
+  const struct {
+    std::string path, size;
+  } cases[] = {{png, "30000x30000"},
+               {gif, "65535x65535"},
+               {stray_gif, "65535x65535"},
+               {second_gif, "65535x65535"},
+               {write("huge.bmp", bmp), "3x939524098"},
+               {write("huge.tga", tga), "65535x65535"},
+               {write("huge.jpg", jpeg), "65500x65500"}};
+  for (const auto& c : cases) {
+    const long before = PeakRssKb();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "engine3d: cannot load image \"" + c.path + "\": image too large (" + c.size +
+                       " pixels; the limit is 67108864 pixels)\n");
+    EXPECT_LT(PeakRssKb() - before, 64 * 1024) << c.path << ": peak memory grew by over 64 MiB";
+  }
+}
+
+// An upload OpenGL rejects is reported in one line naming the file, and the texture is dropped,
+// so the entity shows its own colour rather than a white texture. No real image makes llvmpipe
+// fail, so the texture's record is given an impossible width before it is uploaded again.
+TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
+  const std::string path = WritePng("plain.png", 2, 2, PNG_COLOR_TYPE_RGB, 8, [](int, int) {
+    return Rgba{255, 255, 255, 255};
+  });
+  Texture t = LoadTexture(path.c_str(), 1);
+  ASSERT_NE(t, nullptr);
+  glDeleteTextures(1, &t->gl_name);
+  t->gl_name = 0;
+  t->width = -1;
+  t->pending_rgba.assign(16, 255);
+  ::testing::internal::CaptureStderr();
+  Graphics3D(kWidth, kHeight, 32, 0, 60);  // uploads what is pending
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: cannot upload image \"" + path + "\" (-1x2): OpenGL error 0x0501\n");
+  EXPECT_EQ(t->gl_name, 0u);
+  Entity sprite = CreateSprite(nullptr);
+  EntityTexture(sprite, t, 0, 0);
+  EntityFX(sprite, 1);
+  EntityColor(sprite, 0, 255, 0);
+  PositionEntity(sprite, 0, 0, 2, 0);
+  RenderWorld();
+  EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 255, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+/* image_decode_test.cpp — shrinking an image to fit a size (no GL needed): the shape kept, each
+   texel the rounded average of the texels it covers, nothing done to an image that fits; and the
+   one-line refusals of files that are missing or not an image the engine decodes. */
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image_decode.h"
+
+namespace {
+
+using e3d::Image;
+
+// One channel value per texel, copied to all four channels.
+Image Grey(int w, int h, const std::vector<int>& values) {
+  Image image;
+  image.width = w;
+  image.height = h;
+  for (int v : values) image.rgba.insert(image.rgba.end(), 4, static_cast<std::uint8_t>(v));
+  return image;
+}
+
+std::vector<int> Values(const Image& image) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) out.push_back(image.rgba[i]);
+  return out;
+}
+
+TEST(FitImage, ShrinksToTheLimitKeepingShapeAndAveraging) {
+  struct Case {
+    int w, h, max_side;
+    std::vector<int> in;
+    int want_w, want_h;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {2, 2, 2, {1, 2, 3, 4}, 2, 2, {1, 2, 3, 4}},                 // fits: untouched
+      {4, 2, 2, {0, 10, 20, 30, 40, 50, 60, 70}, 2, 1, {25, 45}},  // 2x2 boxes
+      {3, 1, 2, {10, 20, 31}, 2, 1, {10, 26}},                     // uneven boxes, rounded
+      {1, 5, 2, {0, 0, 100, 100, 100}, 1, 2, {0, 100}},            // tall: width stays 1
+      {5, 1, 1, {1, 2, 3, 4, 5}, 1, 1, {3}},                       // down to a single texel
+      {8,
+       2,
+       4,
+       {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255},
+       4,
+       1,
+       {0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " into " +
+                 std::to_string(c.max_side));
+    Image image = Grey(c.w, c.h, c.in);
+    e3d::fit_image(image, c.max_side);
+    EXPECT_EQ(image.width, c.want_w);
+    EXPECT_EQ(image.height, c.want_h);
+    EXPECT_EQ(Values(image), c.want);
+    EXPECT_EQ(image.rgba.size(), static_cast<std::size_t>(c.want_w) * c.want_h * 4);
+  }
+}
+
+TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
+  const std::string dir = ::testing::TempDir();
+  std::ofstream(dir + "plain.txt") << "just text\n";
+  std::ofstream(dir + "vector.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n";
+  const struct {
+    std::string file, reason;
+  } cases[] = {
+      {dir + "no-such-image.png", "No such file or directory"},
+      {dir + "plain.txt", "not a PNG, JPEG, BMP, GIF or TGA image"},
+      {dir + "vector.svg", "not a PNG, JPEG, BMP, GIF or TGA image"},
+  };
+  for (const auto& c : cases) {
+    Image image;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(e3d::decode_image(c.file.c_str(), image));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "engine3d: cannot load image \"" + c.file + "\": " + c.reason + "\n");
+    EXPECT_TRUE(image.rgba.empty());
+    EXPECT_EQ(image.width, 0);
+  }
+}
+
+}  // namespace
