@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,14 @@
 
 namespace {
 
-bool g_count = false;       // count the fragments of every engine draw call
-double g_samples = 0;       // fragments counted since the last reset
+bool g_count = false;              // count the fragments of every engine draw call
+bool g_detail = false;             // --detail: print each draw's count for one frame of each view
+std::vector<std::string> g_draws;  // this frame's draws: texture name, blending, count
+double g_samples = 0;              // fragments counted since the last reset
 GLuint g_query = 0;
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The demo's day-night state from its start, then `steps` day-night steps without drawing.
@@ -80,26 +82,41 @@ void BareFrame() {
   PresentFrame();
 }
 
-struct Stats {
-  double mean, median;
-};
-
-template <typename F>
-Stats TimeFrames(long n, F frame) {
-  std::vector<double> ms;
-  ms.reserve(static_cast<std::size_t>(n));
-  frame();  // warm-up
-  glFinish();
-  for (long i = 0; i < n; ++i) {
-    const double t0 = Now();
-    frame();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  double sum = 0;
-  for (double v : ms) sum += v;
-  std::sort(ms.begin(), ms.end());
-  return {sum / static_cast<double>(n), ms[ms.size() / 2]};
+// Processor time of the whole process, the renderer's worker threads included: on a machine
+// shared with other work it counts what a frame costs, where wall time also counts the waiting.
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+// Frame times of one kind of frame, gathered chunk by chunk.
+struct Series {
+  std::vector<double> ms;  // wall milliseconds, one per frame
+  double cpu_ms = 0;       // processor milliseconds, summed
+  void Time(long n, const std::function<void()>& frame) {
+    glFinish();
+    const double c0 = CpuNow();
+    for (long i = 0; i < n; ++i) {
+      const double t0 = Now();
+      frame();
+      ms.push_back((Now() - t0) * 1000.0);
+    }
+    glFinish();
+    cpu_ms += (CpuNow() - c0) * 1000.0;
+  }
+  double Mean() const {
+    double sum = 0;
+    for (double v : ms) sum += v;
+    return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+  }
+  double Median() const {
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  }
+  double Cpu() const { return ms.empty() ? 0 : cpu_ms / static_cast<double>(ms.size()); }
+};
 
 struct View {
   const char* name;
@@ -126,6 +143,12 @@ double Overdraw(const View& v) {
     DemoFrame(true);
     g_count = false;
     total += g_samples / (static_cast<double>(OGL::SCRX) * OGL::SCRY);
+    if (g_detail && i == samples / 2) {
+      std::printf("    draws of %s at sun %.1f:", v.name, SUNANGLE);
+      for (const std::string& d : g_draws) std::printf(" %s", d.c_str());
+      std::printf("\n");
+    }
+    g_draws.clear();
   }
   return total / static_cast<double>(samples);
 }
@@ -142,6 +165,21 @@ std::vector<unsigned char> ReadFrame() {
 // Cloud shimmer: draw the noon sky looking a few degrees up, pan one degree to the right, warp
 // the second frame back onto the first through the rotation and compare, in the band just above
 // the horizon and higher up. Flicker shows as pixels that change although the view only turned.
+std::string g_save_dir;  // --save DIR: the two shimmer frames as PPM files
+
+void SavePpm(const std::vector<unsigned char>& px, const char* name) {
+  if (g_save_dir.empty()) return;
+  const std::string path = g_save_dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fprintf(f, "P6 %d %d 255\n", OGL::SCRX, OGL::SCRY);
+  for (int y = OGL::SCRY - 1; y >= 0; --y) {
+    std::fwrite(&px[static_cast<std::size_t>(y) * OGL::SCRX * 3], 1,
+                static_cast<std::size_t>(OGL::SCRX) * 3, f);
+  }
+  std::fclose(f);
+}
+
 void Shimmer() {
   const int w = OGL::SCRX, h = OGL::SCRY;
   ResetDay(1);
@@ -156,6 +194,8 @@ void Shimmer() {
   RenderWorld();
   const auto b = ReadFrame();
   SCREENSYNC();
+  SavePpm(a, "shimmer_a.ppm");
+  SavePpm(b, "shimmer_b.ppm");
   // Pixel (x, y) of frame a looks along (x - w/2, y - h/2, f) with f = w/2 (90 degrees across).
   // Turned one degree right, that direction is at angle -1 degree about y in frame b's view.
   const double f = w / 2.0, th = 1.0 * M_PI / 180.0;
@@ -163,7 +203,8 @@ void Shimmer() {
   struct Band {
     const char* name;
     int from, to;  // rows above the horizon, bottom-up buffer rows horizon + from .. + to
-  } bands[] = {{"band 0-40 rows above the horizon", 2, 40}, {"rows 120-300 above", 120, 300}};
+  } bands[] = {{"lowest clouds, rows 106-156 up", 106, 156},  // the cloud layer's far edge
+               {"higher, rows 200-380 up", 200, 380}};
   for (const Band& band : bands) {
     double diff = 0;
     long n = 0, off = 0;
@@ -209,21 +250,43 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
     next(mode, count, type, indices);
     return;
   }
+  if (g_detail) glFinish();
+  const double t0 = Now();
   glBeginQuery(GL_SAMPLES_PASSED, g_query);
   next(mode, count, type, indices);
   glEndQuery(GL_SAMPLES_PASSED);
+  if (g_detail) glFinish();
+  const double ms = (Now() - t0) * 1000.0;
   GLuint passed = 0;
   glGetQueryObjectuiv(g_query, GL_QUERY_RESULT, &passed);
   g_samples += passed;
+  if (g_detail) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    char item[96];
+    std::snprintf(item, sizeof item, "t%d%s%s:%.3f/%.1fms",
+                  glIsEnabled(GL_TEXTURE_2D) ? texture : 0, glIsEnabled(GL_BLEND) ? "b" : "",
+                  filter == GL_LINEAR ? "L" : "", passed / (double(OGL::SCRX) * OGL::SCRY), ms);
+    g_draws.push_back(item);
+  }
 }
 
 int main(int argc, char** argv) {
   bool quick = false, shimmer = false;
+  double share = 1.0;  // --share X: draw this share of each view's frames
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
       quick = true;
     else if (!std::strcmp(argv[i], "--shimmer"))
       shimmer = true;
+    else if (!std::strcmp(argv[i], "--share") && i + 1 < argc)
+      share = std::clamp(std::atof(argv[++i]), 0.01, 1.0);
+    else if (!std::strcmp(argv[i], "--detail"))
+      g_detail = true;
+    else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
+      g_save_dir = argv[++i];
   }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
@@ -250,36 +313,32 @@ int main(int argc, char** argv) {
       {"straight up, whole day, median", 90, 0, 0, 1800, true},
       {"whole day ahead, mean", 0, 0, 0, 1800, false},
   };
-  const long floor_frames = quick ? 10 : 300;
-  const double k = quick ? 0.02 : 1.0;
+  const double k = quick ? 0.02 : share;
 
-  auto floors = [&] {
-    const Stats bare = TimeFrames(floor_frames, BareFrame);
-    const Stats overlay = TimeFrames(floor_frames, OverlayOnlyFrame);
-    return std::pair<Stats, Stats>(bare, overlay);
-  };
-  const auto before = floors();
-  std::vector<Stats> timed;
+  // Each view is timed in chunks of ten frames, each chunk followed by ten frames of each floor,
+  // so that the ratios compare frames drawn within a second of each other on a shared machine.
+  constexpr long kChunk = 10;
+  std::printf("  %-32s %8s %8s %8s %9s %7s %9s %8s\n", "view", "ms/frame", "bare ms", "x bare",
+              "overlay", "x ovl", "cpu x ovl", "overdraw");
   for (const View& v : views) {
     ResetDay(v.first_step);
     Aim(v);
-    const long n = std::max(5L, static_cast<long>(static_cast<double>(v.frames) * k));
-    timed.push_back(TimeFrames(n, [] { DemoFrame(true); }));
-  }
-  const auto after = floors();
-  const double bare = (before.first.mean + after.first.mean) / 2;
-  const double overlay = (before.second.mean + after.second.mean) / 2;
-  std::printf("  bare clear-and-swap         %7.2f ms/frame (%.2f, %.2f)\n", bare,
-              before.first.mean, after.first.mean);
-  std::printf("  overlay-only frame          %7.2f ms/frame (%.2f, %.2f)\n", overlay,
-              before.second.mean, after.second.mean);
-  std::printf("  %-32s %9s %9s %9s %9s\n", "view", "ms/frame", "x bare", "x overlay", "overdraw");
-  for (std::size_t i = 0; i < std::size(views); ++i) {
-    const View& v = views[i];
-    const double ms = v.use_median ? timed[i].median : timed[i].mean;
-    const double od = quick ? Overdraw(View{v.name, v.pitch, v.yaw, v.first_step, 2, false})
-                            : Overdraw(v);
-    std::printf("  %-32s %9.2f %9.2f %9.2f %9.2f\n", v.name, ms, ms / bare, ms / overlay, od);
+    DemoFrame(true);  // warm-up
+    const long n = std::max(kChunk, static_cast<long>(static_cast<double>(v.frames) * k));
+    Series demo, bare, overlay;
+    for (long done = 0; done < n; done += kChunk) {
+      Aim(v);
+      demo.Time(std::min(kChunk, n - done), [] { DemoFrame(true); });
+      bare.Time(kChunk, BareFrame);
+      overlay.Time(kChunk, OverlayOnlyFrame);
+    }
+    const double ms = v.use_median ? demo.Median() : demo.Mean();
+    const double bare_ms = v.use_median ? bare.Median() : bare.Mean();
+    const double overlay_ms = v.use_median ? overlay.Median() : overlay.Mean();
+    const double od =
+        quick ? Overdraw(View{v.name, v.pitch, v.yaw, v.first_step, 2, false}) : Overdraw(v);
+    std::printf("  %-32s %8.2f %8.2f %8.2f %9.2f %7.2f %9.2f %8.2f\n", v.name, ms, bare_ms,
+                ms / bare_ms, overlay_ms, ms / overlay_ms, demo.Cpu() / overlay.Cpu(), od);
   }
   ClearWorld(1, 1, 1);
   return 0;
