@@ -4,7 +4,8 @@
 // over the window as one blended quad, swap). Also the overdraw of each view: fragments that pass
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
 // with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
-// Usage: game_view_bench [--quick] [--shimmer]   (run under xvfb-run; figures go to stdout)
+// Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
+//        [--pictures DIR]   (run under xvfb-run; figures go to stdout)
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -23,6 +24,7 @@
 #include "libs/2d/overlay.h"
 #include "sky.h"
 #include "window.h"
+#include "x_display.h"
 
 namespace {
 
@@ -239,6 +241,54 @@ void Shimmer() {
   }
 }
 
+// The demo's normal day (no W held) from its start until the sun has passed `angle`, counting
+// the wrap at 360 when the angle is below the starting 90.
+void DayAt(double angle) {
+  ResetDay(0);
+  bool wrapped = false;
+  for (int i = 0; i < 4000; ++i) {
+    const double before = SUNANGLE;
+    UPDATESKY();
+    if (SUNANGLE < before) wrapped = true;
+    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
+  }
+}
+
+// --pictures DIR: the README's pictures, as the window shows them (the overlay's text included),
+// at the normal day's own pace, plus two views for checking. PPM files, named after the view.
+void Pictures(const std::string& dir) {
+  struct Picture {
+    const char* name;
+    double angle;
+    float pitch, yaw;
+  } pictures[] = {
+      {"start", 90.2, 0, 0},    {"afternoon", 125, 35, 180}, {"sunset", 165, 10, 180},
+      {"night", 255, 10, 0},    {"sunrise", 5, 10, 0},       {"behind_day", 100, 0, 180},
+      {"up_night", 250, 90, 0}, {"up_day", 100, 90, 0},      {"down_dusk", 160, -30, 180},
+  };
+  for (const Picture& p : pictures) {
+    DayAt(p.angle);
+    RotateEntity(CAMERA, p.pitch, p.yaw, 0, 0);
+    DemoFrame(false);
+    DemoFrame(false);
+    const CapturedImage shown = CaptureRuntimeWindow();  // as the X server shows the window
+    std::vector<unsigned char> px(static_cast<std::size_t>(shown.width) * shown.height * 3);
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const std::uint32_t c = shown.At(x, y);
+        unsigned char* q =
+            &px[(static_cast<std::size_t>(shown.height - 1 - y) * shown.width + x) * 3];
+        q[0] = static_cast<unsigned char>(Red(c));
+        q[1] = static_cast<unsigned char>(Green(c));
+        q[2] = static_cast<unsigned char>(Blue(c));
+      }
+    }
+    g_save_dir = dir;
+    SavePpm(px, (std::string(p.name) + ".ppm").c_str());
+    std::printf("  %s: sun %.16g, pitch %g, yaw %g\n", p.name, SUNANGLE, p.pitch, p.yaw);
+  }
+}
+
 }  // namespace
 
 // Every draw call of the engine comes here first (the program exports this symbol, so the
@@ -276,6 +326,7 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
 int main(int argc, char** argv) {
   bool quick = false, shimmer = false;
   double share = 1.0;  // --share X: draw this share of each view's frames
+  std::string pictures;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
       quick = true;
@@ -283,6 +334,8 @@ int main(int argc, char** argv) {
       shimmer = true;
     else if (!std::strcmp(argv[i], "--share") && i + 1 < argc)
       share = std::clamp(std::atof(argv[++i]), 0.01, 1.0);
+    else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc)
+      pictures = argv[++i];
     else if (!std::strcmp(argv[i], "--detail"))
       g_detail = true;
     else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
@@ -298,6 +351,11 @@ int main(int argc, char** argv) {
   std::printf("sky demo scene, %dx%d, %s, LP_NUM_THREADS=%s\n", OGL::SCRX, OGL::SCRY,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
+  if (!pictures.empty()) {
+    Pictures(pictures);
+    ClearWorld(1, 1, 1);
+    return 0;
+  }
   if (shimmer) {
     Shimmer();
     ClearWorld(1, 1, 1);
