@@ -1,6 +1,8 @@
 /* render.cpp — binding to the current GL context and drawing the world: every camera in creation
    order, lights, frustum culling, order groups, opaque-then-blended passes sorted by distance,
-   and all fixed-function state set here before use. The frame's draw list reuses its storage. */
+   all fixed-function state set here before use and handed back clean. Only what shows is shaded
+   (the ground drawn first and marked in depth, sprites cut to what their texture gives, empty
+   draws skipped) without changing a pixel. The frame's draw list reuses its storage. */
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -623,8 +625,10 @@ bool adds_nothing(const DrawItem& item) {
 }
 
 // The cover: an opaque entity drawn without the depth test after everything before it in the
-// list. Only a negative order qualifies, since everything after it is then drawn without the
-// depth test as well and never sees the mark it leaves. A masked texture would cut holes in it.
+// list, so it hides them wherever it is. It is drawn first instead, leaving depth 0 where it is,
+// and everything before it in the list fails the depth test there. Only a negative order
+// qualifies: everything after it is then drawn without the depth test, over it as before, and
+// never sees the mark. A masked texture would cut holes in it.
 int find_cover(const EngineState& s) {
   for (int i = static_cast<int>(s.draw_list.size()) - 1; i >= 0; --i) {
     const DrawItem& item = s.draw_list[static_cast<std::size_t>(i)];
@@ -679,7 +683,7 @@ bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model
 enum class Pass {
   Normal,
   UnderCover,  // drawn before the cover: its pixels are rejected where the cover will go
-  Mark,        // the cover itself, into depth only
+  Cover,       // the cover itself, drawn first: its colour, and depth 0 to mark where it is
 };
 
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pass,
@@ -688,13 +692,13 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
 
   glDepthRange(0.0, 1.0);
   glDepthFunc(GL_LEQUAL);
-  if (pass == Pass::Mark) {
-    // Depth 0 where the cover will be, which nothing else drawn before it ever writes.
+  if (pass == Pass::Cover) {
+    // Depth 0 where the cover is. Depth-tested geometry lies beyond the near plane, so deeper
+    // than 0 (short of a fragment within one depth step of it), and fails there.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
     glDepthRange(0.0, 0.0);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   } else if (e.order == 0) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(item.blended ? GL_FALSE : GL_TRUE);
@@ -708,17 +712,13 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
   }
-  if (pass == Pass::Mark) {
-    glDisable(GL_BLEND);
-  } else {
-    apply_blend(item);
-  }
+  apply_blend(item);
   if (e.fx & 16) {
     glDisable(GL_CULL_FACE);
   } else {
     glEnable(GL_CULL_FACE);
   }
-  if ((e.fx & 1) || pass == Pass::Mark) {
+  if (e.fx & 1) {
     glDisable(GL_LIGHTING);
   } else {
     glEnable(GL_LIGHTING);
@@ -728,7 +728,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
   glColor4f(tint.r, tint.g, tint.b, tint.a);
 
   const E3DTexture* tex = e.texture;
-  const bool textured = pass != Pass::Mark && tex && tex->gl_name != 0;
+  const bool textured = tex && tex->gl_name != 0;
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   if (textured) {
@@ -775,7 +775,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
                     textured, nullptr);
     }
   } else {
-    const bool vertex_colors = (e.fx & 2) != 0 && pass != Pass::Mark;
+    const bool vertex_colors = (e.fx & 2) != 0;
     for (auto& surf : e.surfaces) {
       refresh_normals(*surf);
       const glm::vec4* colors = nullptr;
@@ -794,7 +794,6 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
                     textured, colors);
     }
   }
-  if (pass == Pass::Mark) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {
@@ -808,9 +807,10 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const int cover = thrifty ? find_cover(s) : -1;
   if (cover >= 0) {
     const DrawItem& item = s.draw_list[static_cast<std::size_t>(cover)];
-    draw_item(cam, item, s, Pass::Mark, entity_model(cam, *item.entity), nullptr);
+    draw_item(cam, item, s, Pass::Cover, entity_model(cam, *item.entity), nullptr);
   }
   for (std::size_t i = 0; i < s.draw_list.size(); ++i) {
+    if (static_cast<int>(i) == cover) continue;  // drawn already
     const DrawItem& item = s.draw_list[i];
     const E3DEntity& e = *item.entity;
     bool under_cover = static_cast<int>(i) < cover;

@@ -1,6 +1,7 @@
-/* textures.cpp — image loading through SDL2_image, texture flags (colour, alpha, masked, mipmap,
-   clamp), upload into the GL context once there is one, texture scaling and assignment. A file
-   that cannot be read gives one stderr line naming it and the reason, and a null handle. */
+/* textures.cpp — image loading through SDL2_image, texture flags (colour, alpha, masked, clamp),
+   upload into the GL context once there is one (every texture with its whole mip chain, and where
+   each level can show), texture scaling and assignment. A file that cannot be read gives one
+   stderr line naming it and the reason, and a null handle. */
 #include <algorithm>
 #include <cstdio>
 
