@@ -515,11 +515,12 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
 }
 
 // A sprite cut down to the part of its quad where its texture can give anything: at most an
-// octagon, as a fan in the sprite's own space with the quad's texture coordinates.
+// octagon in the sprite's own space. The quad itself is still what is drawn, inside the cut's
+// box on screen: a lit sprite's colour comes from its corners, so other corners would shade it
+// differently.
 struct SpriteCut {
-  Vertex vertices[8];
-  std::uint32_t indices[18];
-  int count = 0;  // vertices; 0 with nothing left to draw
+  glm::vec3 corners[8];
+  int count = 0;  // corners; 0 with nothing left to draw
   bool whole = true;
 };
 
@@ -592,19 +593,8 @@ SpriteCut cut_sprite(const Camera& cam, const E3DEntity& e, const glm::mat4& mod
     cut.whole = true;  // the whole quad: draw it as it is
     return cut;
   }
-  // In (u, v) with v down, the quad's front winding is counter-clockwise: area > 0.
-  if (area < 0) std::reverse(poly, poly + n);
-  for (int i = 0; i < n; ++i) {
-    cut.vertices[i] = Vertex{{2.0f * poly[i].x - 1.0f, 1.0f - 2.0f * poly[i].y, 0.0f},
-                             {0, 0, -1},
-                             poly[i],
-                             {1, 1, 1, 1}};
-  }
-  for (int i = 1; i + 1 < n; ++i) {
-    cut.indices[3 * (i - 1)] = 0;
-    cut.indices[3 * (i - 1) + 1] = static_cast<std::uint32_t>(i);
-    cut.indices[3 * (i - 1) + 2] = static_cast<std::uint32_t>(i + 1);
-  }
+  for (int i = 0; i < n; ++i)
+    cut.corners[i] = {2.0f * poly[i].x - 1.0f, 1.0f - 2.0f * poly[i].y, 0};
   cut.count = n;
   return cut;
 }
@@ -653,7 +643,7 @@ bool under_ground(const Camera& cam, const E3DEntity& plane, const glm::mat4& mo
   const float reach = 0.99f * std::min(cam.far_plane, kPlaneReachCap);
   const int n = cut.whole ? 4 : cut.count;
   for (int i = 0; i < n; ++i) {
-    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.vertices[i].position;
+    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.corners[i];
     const glm::vec3 p(model * glm::vec4(local, 1));
     if (!(p.y < h)) return false;
     const float z = (cam.view * glm::vec4(p, 1)).z;
@@ -674,9 +664,31 @@ bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model
   if (plane.kind != Kind::Plane || !(cam.position.y > plane.world[3].y)) return false;
   const int n = cut.whole ? 4 : cut.count;
   for (int i = 0; i < n; ++i) {
-    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.vertices[i].position;
+    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.corners[i];
     if (!(glm::vec3(model * glm::vec4(local, 1)).y >= cam.position.y)) return false;
   }
+  return true;
+}
+
+// Limits drawing to the window pixels round the cut: its corners' box on screen, a pixel wider
+// each way. False (and no limit) where a corner does not lie in front of the eye.
+bool scissor_to(const Camera& cam, const glm::mat4& modelview, const SpriteCut& cut,
+                const EngineState& s) {
+  const glm::mat4 clip = projection(cam) * modelview;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < cut.count; ++i) {
+    const glm::vec4 p = clip * glm::vec4(cut.corners[i], 1);
+    if (!(p.w > cam.near_plane * 0.5f)) return false;
+    const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
+    const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  const int left = std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width);
+  const int right = std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width);
+  const int bottom = std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height);
+  const int top = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, s.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(left, bottom, right - left, top - bottom);
   return true;
 }
 
@@ -765,15 +777,11 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
   glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
 
   if (e.kind == Kind::Sprite) {
-    if (cut && !cut->whole) {
-      draw_geometry(Geometry{cut->vertices, static_cast<std::size_t>(cut->count), cut->indices,
-                             static_cast<std::size_t>(3 * (cut->count - 2)), 0, 0},
-                    textured, nullptr);
-    } else {
-      draw_geometry(Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer,
-                             s.sprite_index_buffer},
-                    textured, nullptr);
-    }
+    const bool boxed = cut && !cut->whole && scissor_to(cam, modelview, *cut, s);
+    draw_geometry(
+        Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
+        textured, nullptr);
+    if (boxed) glDisable(GL_SCISSOR_TEST);
   } else {
     const bool vertex_colors = (e.fx & 2) != 0;
     for (auto& surf : e.surfaces) {

@@ -64,13 +64,13 @@ class DemoFrame : public ::testing::Test {
 bool DemoFrame::ready_ = false;
 
 // The overlay draws right after RenderWorld and sets neither the texture matrix nor the alpha
-// function. Here the last entity drawn has a texture scaled to a quarter (so its texture matrix
+// function. Here the last entity drawn, after the demo's sky, has a texture scaled to a quarter (so its texture matrix
 // repeats four times) and masked (so the alpha test is on). The page's translucent and opaque
 // rectangles must show once each, where they are, the translucent one blended over the frame.
 TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
-  ClearWorld(1, 0, 0);
-  Entity camera = CreateCamera(nullptr);
-  CameraRange(camera, 1, 1000);
+  DayAt(100);
+  RotateEntity(CAMERA, 0, 0, 0, 0);
+  CameraRange(CAMERA, 1, 1e10f);
   Texture checks = LoadTexture("data/gfx/stars.png", 4);
   ASSERT_NE(checks, nullptr) << "the demo's images are found from the executable's directory";
   ScaleTexture(checks, 0.25f, 0.25f);
@@ -136,6 +136,8 @@ TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
   }
   EXPECT_EQ(wrong_inside, 0) << "the page's rectangles show, the translucent one blended";
   EXPECT_EQ(wrong_outside, 0) << "and nowhere else: the page is not tiled";
+  FreeEntity(card);
+  FreeTexture(checks);
 }
 
 // The same frames with and without drawing only what shows, from four views at four times of
