@@ -64,9 +64,10 @@ class DemoFrame : public ::testing::Test {
 bool DemoFrame::ready_ = false;
 
 // The overlay draws right after RenderWorld and sets neither the texture matrix nor the alpha
-// function. Here the last entity drawn, after the demo's sky, has a texture scaled to a quarter (so its texture matrix
-// repeats four times) and masked (so the alpha test is on). The page's translucent and opaque
-// rectangles must show once each, where they are, the translucent one blended over the frame.
+// function. Here the last entity drawn, after the demo's sky, has a texture scaled to a quarter
+// (so its texture matrix repeats four times) and masked (so the alpha test is on). The page's
+// translucent and opaque rectangles must show once each, where they are, the translucent one
+// blended over the frame.
 TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
   DayAt(100);
   RotateEntity(CAMERA, 0, 0, 0, 0);
