@@ -193,7 +193,11 @@ Image Stars() {
       // A soft diagonal band that wraps in both directions.
       const double band = std::sin(2 * kPi * (u + v)) * 0.5 + 0.5;
       const double cloud = TiledFbm(u, v, 4, 5, 101);
-      const double glow = std::pow(band, 6.0) * (0.4 + 0.6 * cloud) * 0.10;
+      // The band thins out towards the image's top and bottom rows, which meet at the poles of
+      // the star sphere: there every slice's wedge samples its own part of the row, and a band
+      // that differs along it would show as a fan of wedges straight overhead.
+      const double poles = Smoothstep(0.0, 0.22, std::min(v, 1.0 - v));
+      const double glow = std::pow(band, 6.0) * (0.4 + 0.6 * cloud) * 0.10 * poles;
       img.Set(x, y, Rgb{0.010 + glow * 0.85, 0.012 + glow * 0.9, 0.025 + glow});
     }
   }
@@ -269,7 +273,9 @@ Image SunHalo() {
       const double band =
           std::exp(-std::pow(dy / 0.05, 2.0)) * std::exp(-std::abs(dx) / 0.35) * 0.35;
       const double edge = 1 - Smoothstep(0.8, 1.0, std::max(std::abs(dx), std::abs(dy)));
-      const double k = std::min(1.0, core + wide + band) * edge;
+      // Nothing at all beyond its reach (the engine then draws only where the glow is).
+      const double reach = 1 - Smoothstep(0.55, 0.85, r);
+      const double k = std::min(1.0, (core + wide) * reach + band) * edge;
       img.Set(x, y, Rgb{k, k, k});
     }
   }
@@ -277,15 +283,19 @@ Image SunHalo() {
 }
 
 // The soft glow shared by three sprites (the sun's close halo, its wide evening wash, and the
-// moon's wide glow): white, with the glow in the alpha channel, so the demo's tint colours it.
+// moon's wide glow), with the glow in the alpha channel, so the demo's tint colours it. By day the
+// tint is a pale yellow, and a wide faint veil of it over the blue sky reads as a green-grey ring:
+// so the glow is dense close to the centre, where it covers the sky and reads as warm light, and
+// gone well inside the sprite's edge. A little red in the image itself keeps it warm under the
+// tint and gives the moon a soft cream glow.
 Image SoftGlow() {
   Image img(256, 256, true);
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) {
       const double r = Radius(img, x, y);
-      const double a = (0.45 * std::exp(-std::pow(r / 0.10, 2.0)) + 0.22 * std::exp(-r / 0.22)) *
-                       (1 - Smoothstep(0.75, 1.0, r));
-      img.Set(x, y, Rgb{1, 1, 1}, a);
+      const double a = (0.70 * std::exp(-r / 0.07) + 0.16 * std::exp(-std::pow(r / 0.22, 2.0))) *
+                       (1 - Smoothstep(0.40, 0.62, r));
+      img.Set(x, y, Rgb{1.0, 0.86, 0.74}, a);
     }
   }
   return img;
@@ -340,20 +350,15 @@ Image Moon() {
   return img;
 }
 
-// The moon's mask, just behind the moon and a little smaller on screen, so the moon covers it
-// at night. It gets no fade or tint of its own and hangs in front of the sky at every hour
-// (16.5 degrees up), while the sky behind it darkens from full day colour to about a third of
-// it at dusk. So it is a very faint disc of the sky's colour halfway between the two: a few
-// percent off the sky behind it at any hour, fading out towards its rim, never a disc of its own.
+// The moon's mask, just behind the moon and a little smaller on screen. It gets no fade or tint
+// of its own and hangs in front of the sky at every hour, while the moon over it is opaque inside
+// its disc at night and gone by day: any mark it made would show only by day, over the blue, as a
+// smudge. So it is wholly transparent, and the engine finds nothing in it to draw.
 Image MoonMask() {
   Image img(128, 128, true);
-  const Rgb day = DaySkyColour(16.5);
-  const Rgb sky{day.r * 0.55, day.g * 0.55, day.b * 0.55};
+  const Rgb dark{0.0, 0.0, 0.0};
   for (int y = 0; y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      const double r = Radius(img, x, y);
-      img.Set(x, y, sky, 0.05 * (1 - Smoothstep(0.3, 0.88, r)));  // no edge for the eye to catch
-    }
+    for (int x = 0; x < img.width; ++x) img.Set(x, y, dark, 0.0);
   }
   return img;
 }

@@ -19,7 +19,9 @@
      global = 1 means world space. A triangle's front is where (v1 - v0) x (v2 - v0) points.
      Drawing order: orders > 0 (largest first, no depth test), then 0 (depth-tested), then < 0
      (largest first, no depth test); within each, opaque entities first, then blended ones far
-     to near. RenderWorld clears to black and sets every GL state it uses.
+     to near. RenderWorld clears to black and sets every GL state it uses; it hands the context
+     back with the texture matrix the identity on every unit, the alpha function GL_ALWAYS, 0,
+     and the modelview matrix current. Every texture is mip-mapped, whatever its flags.
      Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
      and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
      Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with

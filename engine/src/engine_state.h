@@ -28,6 +28,19 @@ struct Vertex {
 
 }  // namespace e3d
 
+namespace e3d {
+
+// Where a texture can give anything to a sprite drawn with it, in texture coordinates (0..1): the
+// region whose filtered samples at one mip level can touch a texel that contributes. An octagon:
+// bounds on u, v, u + v and u - v. Empty when no texel of the level contributes.
+struct Footprint {
+  float u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // u0 <= u <= u1, v0 <= v <= v1
+  float s0 = 0, s1 = 0, d0 = 0, d1 = 0;  // s0 <= u + v <= s1, d0 <= u - v <= d1
+  bool empty = true;
+};
+
+}  // namespace e3d
+
 struct E3DTexture {
   unsigned gl_name = 0;  // 0 until uploaded into a GL context
   int width = 0, height = 0;
@@ -37,6 +50,10 @@ struct E3DTexture {
   float scale_u = 1, scale_v = 1;
   std::vector<std::uint8_t> pending_rgba;  // pixels kept only until a context can take them
   std::string file;                        // as given to LoadTexture, for messages
+  // Filled at upload, one entry per mip level: where texels with alpha > 0 (what alpha blending
+  // shows) and texels with colour > 0 (what adding shows) can reach.
+  std::vector<e3d::Footprint> alpha_reach, colour_reach;
+  int upload_width = 0, upload_height = 0;  // level 0 as uploaded (after any resampling)
 };
 
 struct E3DBrush {};  // surfaces take a brush, but this engine keeps appearance per entity
@@ -115,12 +132,16 @@ struct EngineState {
   bool graphics_ready = false;
   int width = 0, height = 0;
   bool npot_textures = false;
-  bool generate_mipmap = false;
   bool blend_equation = false;
   bool have_buffer_objects = false;
   unsigned sprite_vertex_buffer = 0, sprite_index_buffer = 0;
   bool have_programs = false;
   int texture_units = 1;
+  float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering
+
+  // Drawing only what shows: the ground drawn into depth first, sprites cut to what their
+  // texture gives, draws that add nothing skipped. Off only to prove the picture is the same.
+  bool shade_only_visible = true;
 
   std::vector<DrawItem> draw_list;  // reused every frame; capacity only grows
   std::vector<E3DEntity*> occluders;

@@ -64,10 +64,16 @@ void build_sphere(E3DEntity& e, int segments) {
       const float phi = glm::pi<float>() * static_cast<float>(j) / static_cast<float>(n);
       const glm::vec3 p(std::sin(theta) * std::cos(phi), std::cos(theta),
                         std::sin(theta) * std::sin(phi));
-      s->vertices.push_back(Vertex{p, p,
-                                   glm::vec2(static_cast<float>(j) / static_cast<float>(2 * n),
-                                             static_cast<float>(i) / static_cast<float>(n)),
-                                   glm::vec4(1.0f)});
+      // A pole is one point, but each slice's pole triangle has a pole vertex of its own: it
+      // takes the u of its slice's middle, so the texture meets the pole without a pinwheel of
+      // wedges. The top pole vertex j serves slice j - 1, the bottom one slice j.
+      float u = static_cast<float>(j);
+      if (i == 0) u -= 0.5f;
+      if (i == n) u += 0.5f;
+      s->vertices.push_back(Vertex{
+          p, p,
+          glm::vec2(u / static_cast<float>(2 * n), static_cast<float>(i) / static_cast<float>(n)),
+          glm::vec4(1.0f)});
     }
   }
   for (int i = 0; i < n; ++i) {

@@ -1,11 +1,14 @@
 /* render.cpp — binding to the current GL context and drawing the world: every camera in creation
    order, lights, frustum culling, order groups, opaque-then-blended passes sorted by distance,
-   and all fixed-function state set here before use. The frame's draw list reuses its storage. */
+   all fixed-function state set here before use and handed back clean. Only what shows is shaded
+   (the ground drawn first and marked in depth, sprites cut to what their texture gives, empty
+   draws skipped) without changing a pixel. The frame's draw list reuses its storage. */
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -24,6 +27,10 @@ constexpr float kInfiniteEpsilon = 1e-6f;
 // hold precisely; from a camera a few units above it the gap to the horizon is far below a pixel.
 constexpr float kPlaneReachCap = 1e6f;
 constexpr int kMaxLights = 8;
+// Enough to keep the cloud layer sharp towards the horizon; more costs fill for no visible gain.
+constexpr float kMaxAnisotropy = 8.0f;
+// Headroom on the mip level a pixel is known to take: drivers estimate it from pixel differences.
+constexpr float kLevelMargin = 1.25f;
 
 struct Camera {
   glm::vec3 position;
@@ -48,6 +55,17 @@ bool has_extension(const char* list, const char* name) {
   const std::size_t n = std::strlen(name);
   for (const char* p = std::strstr(list, name); p; p = std::strstr(p + n, name)) {
     if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  }
+  return false;
+}
+
+// Software rasterisers offer anisotropic filtering through a slow general path: on the cloud
+// layer it costs five to eight times the fill of trilinear filtering alone, more than the whole
+// rest of the frame. Trilinear filtering already keeps the layer from shimmering; there it stays.
+bool software_rasteriser(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(renderer, name)) return true;
   }
   return false;
 }
@@ -416,12 +434,292 @@ void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors) {
   }
 }
 
-void draw_item(const Camera& cam, const DrawItem& item, EngineState& s) {
+float texture_scale(float v) {
+  return v != 0.0f ? v : 1.0f;
+}
+
+// Where the entity's unit geometry goes in the world this frame.
+glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {
+  if (e.kind == Kind::Sprite) {
+    const glm::vec2 half = e.sprite_half * glm::vec2(glm::length(glm::vec3(e.world[0])),
+                                                     glm::length(glm::vec3(e.world[1])));
+    glm::mat4 model = glm::mat4_cast(sprite_rotation(e, cam.world));
+    model[0] *= half.x;
+    model[1] *= half.y;
+    model[3] = e.world[3];
+    return model;
+  }
+  if (e.kind == Kind::Plane) {
+    // Horizontal at the entity's height, centred under the camera, out to the far range.
+    const float reach = std::min(cam.far_plane, kPlaneReachCap);
+    glm::mat4 model(1.0f);
+    model[0][0] = reach;
+    model[2][2] = reach;
+    model[3] = glm::vec4(cam.position.x, e.world[3].y, cam.position.z, 1);
+    return model;
+  }
+  return e.world;
+}
+
+// An upper bound on the texels a pixel of the entity's texture spans (the mip level's ratio), or
+// infinity where it is not known. Two cases are known:
+// - a sprite facing the camera: its quad is parallel to the image, so the ratio is the same all
+//   over it;
+// - a sphere around the camera: every facet faces the eye, and texture coordinates run on each
+//   flat facet at the rate of the ring of its vertices nearest the pole (the pole triangles take
+//   their slice's middle), so the steepest rate is that of the first ring's chords.
+float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
+                       const EngineState& s) {
+  const E3DTexture* t = e.texture;
+  constexpr float kUnknown = std::numeric_limits<float>::infinity();
+  if (!t || t->gl_name == 0 || t->upload_width <= 0 || t->upload_height <= 0) return kUnknown;
+  const float wide = static_cast<float>(t->upload_width) / std::fabs(texture_scale(t->scale_u));
+  const float tall = static_cast<float>(t->upload_height) / std::fabs(texture_scale(t->scale_v));
+  const float focal = static_cast<float>(s.width) * 0.5f;  // pixels per unit at depth 1
+  if (e.kind == Kind::Sprite && e.view_mode != 1) {
+    // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
+    // focal * h / D^2 pixels per unit whichever way it runs; the farthest corner bounds D.
+    const glm::vec3 x(model[0]), y(model[1]);
+    const glm::vec3 normal = glm::normalize(glm::cross(x, y));
+    const glm::vec3 centre(model[3]);
+    const float h = std::fabs(glm::dot(cam.position - centre, normal));
+    float far2 = 0.0f;
+    for (const Vertex& v : kSpriteQuad) {
+      const glm::vec3 corner = centre + v.position.x * x + v.position.y * y;
+      far2 = std::max(far2, glm::dot(corner - cam.position, corner - cam.position));
+    }
+    const float per_unit =
+        std::max(wide / (2.0f * glm::length(x)), tall / (2.0f * glm::length(y)));  // texels
+    if (!(h > 0.0f) || !std::isfinite(per_unit)) return kUnknown;
+    return per_unit * far2 / (focal * h);
+  }
+  if (e.kind == Kind::Sprite) {
+    const float depth = (cam.view * model[3]).z;
+    if (!(depth > cam.near_plane)) return kUnknown;
+    const float across = 2.0f * glm::length(glm::vec3(model[0])) * focal / depth;
+    const float down = 2.0f * glm::length(glm::vec3(model[1])) * focal / depth;
+    if (!(across > 0.0f) || !(down > 0.0f)) return kUnknown;
+    return std::max(wide / across, tall / down);
+  }
+  if (!is_shell(e)) return kUnknown;
+  const float radius = e.shell_radius * min_axis_scale(e.world);
+  if (max_axis_scale(e.world) - min_axis_scale(e.world) > 1e-4f * radius) return kUnknown;
+  if (glm::length(cam.position - glm::vec3(e.world[3])) > 1e-3f * radius) return kUnknown;
+  const float n = static_cast<float>(e.sphere_segments), pi = glm::pi<float>();
+  // Angles the chords subtend at the centre: one slice on the first ring, one stack.
+  const float slice = 2.0f * std::asin(std::sin(pi / n) * std::sin(pi / (2.0f * n)));
+  const float stack = pi / n;
+  const float along_u = wide / (2.0f * n) / slice, along_v = tall / n / stack;  // per radian
+  // A pixel spans at most 1 / focal radians; a step may move along u and v at once.
+  return std::sqrt(along_u * along_u + along_v * along_v) / focal;
+}
+
+// A sprite cut down to the part of its quad where its texture can give anything: at most an
+// octagon in the sprite's own space. The quad itself is still what is drawn, inside the cut's
+// box on screen: a lit sprite's colour comes from its corners, so other corners would shade it
+// differently.
+struct SpriteCut {
+  glm::vec3 corners[8];
+  int count = 0;  // corners; 0 with nothing left to draw
+  bool whole = true;
+};
+
+// Clips a convex polygon in (u, v) to a * u + b * v <= c.
+int clip_polygon(glm::vec2* poly, int n, float a, float b, float c) {
+  glm::vec2 out[8];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec2 p = poly[i], q = poly[(i + 1) % n];
+    const float dp = a * p.x + b * p.y - c, dq = a * q.x + b * q.y - c;
+    if (dp <= 0 && m < 8) out[m++] = p;
+    if ((dp < 0) != (dq < 0) && dp != dq && m < 8) out[m++] = p + (q - p) * (dp / (dp - dq));
+  }
+  std::copy(out, out + m, poly);
+  return m;
+}
+
+// Which texels a sprite can show depends on the mip levels its pixels sample and on how far the
+// filter reaches, both set by the texels per pixel. A sprite facing the camera keeps that ratio
+// the same all over its quad, so the levels are known; other sprites are left whole.
+SpriteCut cut_sprite(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
+                     const EngineState& s) {
+  SpriteCut cut;
+  const E3DTexture* t = e.texture;
+  if (!t || t->gl_name == 0 || e.view_mode != 1 || (e.blend != 1 && e.blend != 3)) return cut;
+  if (texture_scale(t->scale_u) != 1.0f || texture_scale(t->scale_v) != 1.0f) return cut;
+  const auto& reach = e.blend == 3 ? t->colour_reach : t->alpha_reach;
+  if (reach.empty()) return cut;
+  const float texels = texels_per_pixel(cam, e, model, s);
+  if (!std::isfinite(texels)) return cut;
+  // Room for the driver's rounding when it picks the level.
+  const float ratio = kLevelMargin * texels;
+  int last = ratio <= 1.0f ? 0 : static_cast<int>(std::floor(std::log2(ratio))) + 1;
+  last = std::min(last, static_cast<int>(reach.size()) - 1);
+  Footprint f;
+  for (int k = 0; k <= last; ++k) {
+    const Footprint& r = reach[static_cast<std::size_t>(k)];
+    if (r.empty) continue;
+    if (f.empty) {
+      f = r;
+      continue;
+    }
+    f.u0 = std::min(f.u0, r.u0), f.u1 = std::max(f.u1, r.u1);
+    f.v0 = std::min(f.v0, r.v0), f.v1 = std::max(f.v1, r.v1);
+    f.s0 = std::min(f.s0, r.s0), f.s1 = std::max(f.s1, r.s1);
+    f.d0 = std::min(f.d0, r.d0), f.d1 = std::max(f.d1, r.d1);
+  }
+  cut.whole = false;
+  if (f.empty) return cut;  // count 0: nothing to draw
+  // An anisotropic filter spreads its samples along the pixel's footprint, up to `ratio` texels.
+  const float mu = ratio / static_cast<float>(t->upload_width);
+  const float mv = ratio / static_cast<float>(t->upload_height);
+  glm::vec2 poly[8] = {{std::max(0.0f, f.u0 - mu), std::max(0.0f, f.v0 - mv)},
+                       {std::min(1.0f, f.u1 + mu), std::max(0.0f, f.v0 - mv)},
+                       {std::min(1.0f, f.u1 + mu), std::min(1.0f, f.v1 + mv)},
+                       {std::max(0.0f, f.u0 - mu), std::min(1.0f, f.v1 + mv)}};
+  if (!(poly[0].x < poly[1].x) || !(poly[0].y < poly[3].y)) return cut;
+  int n = 4;
+  n = clip_polygon(poly, n, -1, -1, -(f.s0 - mu - mv));  // u + v >= s0
+  n = clip_polygon(poly, n, 1, 1, f.s1 + mu + mv);       // u + v <= s1
+  n = clip_polygon(poly, n, -1, 1, -(f.d0 - mu - mv));   // u - v >= d0
+  n = clip_polygon(poly, n, 1, -1, f.d1 + mu + mv);      // u - v <= d1
+  if (n < 3) return cut;
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec2 p = poly[i], q = poly[(i + 1) % n];
+    area += p.x * q.y - q.x * p.y;
+  }
+  if (std::fabs(area) * 0.5f >= 0.999f) {
+    cut.whole = true;  // the whole quad: draw it as it is
+    return cut;
+  }
+  for (int i = 0; i < n; ++i)
+    cut.corners[i] = {2.0f * poly[i].x - 1.0f, 1.0f - 2.0f * poly[i].y, 0};
+  cut.count = n;
+  return cut;
+}
+
+// Blended draws that leave every pixel as it was: adding black, or a texture that gives nothing
+// where the blend looks (alpha 0 everywhere for alpha blending, black everywhere for adding).
+bool adds_nothing(const DrawItem& item) {
+  if (!item.blended) return false;
+  const E3DEntity& e = *item.entity;
+  const E3DTexture* t = e.texture && e.texture->gl_name != 0 ? e.texture : nullptr;
+  if (e.blend == 3) {
+    // Lit or not, the colour scales every channel: a colour at or below 0 adds 0.
+    if (!(e.fx & 2) && std::max({e.color.r, e.color.g, e.color.b}) <= 0.0f) return true;
+    return t && !t->colour_reach.empty() && t->colour_reach[0].empty;
+  }
+  if (e.blend == 1) return t && !t->alpha_reach.empty() && t->alpha_reach[0].empty;
+  return false;
+}
+
+// The cover: an opaque entity drawn without the depth test after everything before it in the
+// list, so it hides them wherever it is. It is drawn first instead, leaving depth 0 where it is,
+// and everything before it in the list fails the depth test there. Only a negative order
+// qualifies: everything after it is then drawn without the depth test, over it as before, and
+// never sees the mark. A masked texture would cut holes in it.
+int find_cover(const EngineState& s) {
+  for (int i = static_cast<int>(s.draw_list.size()) - 1; i >= 0; --i) {
+    const DrawItem& item = s.draw_list[static_cast<std::size_t>(i)];
+    const E3DEntity& e = *item.entity;
+    if (e.order >= 0) break;
+    if (item.blended || e.kind == Kind::Sprite) continue;
+    if (e.texture && e.texture->gl_name != 0 && e.texture->masked) continue;
+    return i;
+  }
+  return -1;
+}
+
+// A sprite hidden by the ground plane drawn after it: every corner of it lies below the plane,
+// in front of the camera, and seen through a point of the plane well inside its reach and past
+// the near plane. The quad is convex and the plane is seen from above, so all of it is hidden.
+bool under_ground(const Camera& cam, const E3DEntity& plane, const glm::mat4& model,
+                  const SpriteCut& cut) {
+  if (plane.kind != Kind::Plane) return false;
+  const float h = plane.world[3].y;
+  const float height = cam.position.y - h;
+  if (!(height > 0.0f)) return false;
+  const float reach = 0.99f * std::min(cam.far_plane, kPlaneReachCap);
+  const int n = cut.whole ? 4 : cut.count;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.corners[i];
+    const glm::vec3 p(model * glm::vec4(local, 1));
+    if (!(p.y < h)) return false;
+    const float z = (cam.view * glm::vec4(p, 1)).z;
+    const float t = height / (cam.position.y - p.y);
+    const glm::vec3 hit = cam.position + t * (p - cam.position);
+    if (!(z * t > 1.01f * cam.near_plane)) return false;
+    if (std::fabs(hit.x - cam.position.x) > reach || std::fabs(hit.z - cam.position.z) > reach) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A sprite all above the eye, over a ground plane below it: every line of sight to it rises, so
+// none of its pixels is one the ground covers.
+bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model,
+               const SpriteCut& cut) {
+  if (plane.kind != Kind::Plane || !(cam.position.y > plane.world[3].y)) return false;
+  const int n = cut.whole ? 4 : cut.count;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec3 local = cut.whole ? kSpriteQuad[i].position : cut.corners[i];
+    if (!(glm::vec3(model * glm::vec4(local, 1)).y >= cam.position.y)) return false;
+  }
+  return true;
+}
+
+// Limits drawing to the window pixels round the cut: its corners' box on screen, a pixel wider
+// each way. False (and no limit) where a corner does not lie in front of the eye.
+bool scissor_to(const Camera& cam, const glm::mat4& modelview, const SpriteCut& cut,
+                const EngineState& s) {
+  const glm::mat4 clip = projection(cam) * modelview;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < cut.count; ++i) {
+    const glm::vec4 p = clip * glm::vec4(cut.corners[i], 1);
+    if (!(p.w > cam.near_plane * 0.5f)) return false;
+    const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
+    const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  const int left = std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width);
+  const int right = std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width);
+  const int bottom = std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height);
+  const int top = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, s.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(left, bottom, right - left, top - bottom);
+  return true;
+}
+
+enum class Pass {
+  Normal,
+  UnderCover,  // drawn before the cover: its pixels are rejected where the cover will go
+  Cover,       // the cover itself, drawn first: its colour, and depth 0 to mark where it is
+};
+
+void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pass,
+               const glm::mat4& model, const SpriteCut* cut) {
   E3DEntity& e = *item.entity;
 
-  if (e.order == 0) {
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LEQUAL);
+  if (pass == Pass::Cover) {
+    // Depth 0 where the cover is. Depth-tested geometry lies beyond the near plane, so deeper
+    // than 0 (short of a fragment within one depth step of it), and fails there.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 0.0);
+  } else if (e.order == 0) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(item.blended ? GL_FALSE : GL_TRUE);
+  } else if (pass == Pass::UnderCover) {
+    // No depth test of its own: a fragment at depth 0 fails only against the cover's mark.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NOTEQUAL);
+    glDepthRange(0.0, 0.0);
+    glDepthMask(GL_FALSE);
   } else {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -448,9 +746,21 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s) {
   if (textured) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex->gl_name);
-    const float su = tex->scale_u != 0.0f ? tex->scale_u : 1.0f;
-    const float sv = tex->scale_v != 0.0f ? tex->scale_v : 1.0f;
-    glScalef(1.0f / su, 1.0f / sv, 1.0f);
+    // Where no pixel can be minified the mip levels are never read: the plain filter gives the
+    // same picture without working out a level for every pixel.
+    const bool magnified =
+        s.shade_only_visible && kLevelMargin * texels_per_pixel(cam, e, model, s) <= 1.0f;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+    const float su = texture_scale(tex->scale_u), sv = texture_scale(tex->scale_v);
+    if (e.kind == Kind::Plane) {
+      // Texture coordinates stay fixed in the world as the plane follows the camera.
+      const float reach = model[0][0];
+      glTranslatef(std::fmod(cam.position.x / su, 1.0f), std::fmod(-cam.position.z / sv, 1.0f), 0);
+      glScalef(reach / su, reach / sv, 1);
+    } else {
+      glScalef(1.0f / su, 1.0f / sv, 1.0f);
+    }
   } else {
     glDisable(GL_TEXTURE_2D);
   }
@@ -460,32 +770,6 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s) {
     glDisable(GL_ALPHA_TEST);
   }
 
-  glm::mat4 model;
-  if (e.kind == Kind::Sprite) {
-    const glm::vec2 half = e.sprite_half * glm::vec2(glm::length(glm::vec3(e.world[0])),
-                                                     glm::length(glm::vec3(e.world[1])));
-    model = glm::mat4_cast(sprite_rotation(e, cam.world));
-    model[0] *= half.x;
-    model[1] *= half.y;
-    model[3] = e.world[3];
-  } else if (e.kind == Kind::Plane) {
-    // Horizontal at the entity's height, centred under the camera, out to the far range.
-    const float reach = std::min(cam.far_plane, kPlaneReachCap);
-    model = glm::mat4(1.0f);
-    model[0][0] = reach;
-    model[2][2] = reach;
-    model[3] = glm::vec4(cam.position.x, e.world[3].y, cam.position.z, 1);
-    if (textured) {
-      // Texture coordinates stay fixed in the world as the plane follows the camera.
-      const float su = tex->scale_u != 0.0f ? tex->scale_u : 1.0f;
-      const float sv = tex->scale_v != 0.0f ? tex->scale_v : 1.0f;
-      glLoadIdentity();
-      glTranslatef(std::fmod(cam.position.x / su, 1.0f), std::fmod(-cam.position.z / sv, 1.0f), 0);
-      glScalef(reach / su, reach / sv, 1);
-    }
-  } else {
-    model = e.world;
-  }
   glMatrixMode(GL_MODELVIEW);
   const glm::mat4 modelview = cam.view * model;
   glLoadMatrixf(&modelview[0][0]);
@@ -493,28 +777,30 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s) {
   glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
 
   if (e.kind == Kind::Sprite) {
+    const bool boxed = cut && !cut->whole && scissor_to(cam, modelview, *cut, s);
     draw_geometry(
         Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
         textured, nullptr);
-    return;
-  }
-  const bool vertex_colors = (e.fx & 2) != 0;
-  for (auto& surf : e.surfaces) {
-    refresh_normals(*surf);
-    const glm::vec4* colors = nullptr;
-    if (vertex_colors) {
-      // Vertex colours replace the entity colour; the entity's alpha still applies.
-      s.scratch_colors.resize(surf->vertices.size());
-      for (std::size_t i = 0; i < surf->vertices.size(); ++i) {
-        const glm::vec4& c = surf->vertices[i].color;
-        s.scratch_colors[i] = glm::vec4(c.r, c.g, c.b, c.a * e.alpha);
+    if (boxed) glDisable(GL_SCISSOR_TEST);
+  } else {
+    const bool vertex_colors = (e.fx & 2) != 0;
+    for (auto& surf : e.surfaces) {
+      refresh_normals(*surf);
+      const glm::vec4* colors = nullptr;
+      if (vertex_colors) {
+        // Vertex colours replace the entity colour; the entity's alpha still applies.
+        s.scratch_colors.resize(surf->vertices.size());
+        for (std::size_t i = 0; i < surf->vertices.size(); ++i) {
+          const glm::vec4& c = surf->vertices[i].color;
+          s.scratch_colors[i] = glm::vec4(c.r, c.g, c.b, c.a * e.alpha);
+        }
+        colors = s.scratch_colors.data();
       }
-      colors = s.scratch_colors.data();
+      refresh_buffers(*surf, s);
+      draw_geometry(Geometry{surf->vertices.data(), surf->vertices.size(), surf->indices.data(),
+                             surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
+                    textured, colors);
     }
-    refresh_buffers(*surf, s);
-    draw_geometry(Geometry{surf->vertices.data(), surf->vertices.size(), surf->indices.data(),
-                           surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
-                  textured, colors);
   }
 }
 
@@ -525,7 +811,36 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   glLoadMatrixf(&proj[0][0]);
   set_lights(cam, s);
   build_draw_list(cam, s);
-  for (const DrawItem& item : s.draw_list) draw_item(cam, item, s);
+  const bool thrifty = s.shade_only_visible;
+  const int cover = thrifty ? find_cover(s) : -1;
+  if (cover >= 0) {
+    const DrawItem& item = s.draw_list[static_cast<std::size_t>(cover)];
+    draw_item(cam, item, s, Pass::Cover, entity_model(cam, *item.entity), nullptr);
+  }
+  for (std::size_t i = 0; i < s.draw_list.size(); ++i) {
+    if (static_cast<int>(i) == cover) continue;  // drawn already
+    const DrawItem& item = s.draw_list[i];
+    const E3DEntity& e = *item.entity;
+    bool under_cover = static_cast<int>(i) < cover;
+    const glm::mat4 model = entity_model(cam, e);
+    SpriteCut cut;
+    if (thrifty) {
+      if (adds_nothing(item)) continue;
+      if (e.kind == Kind::Sprite) {
+        cut = cut_sprite(cam, e, model, s);
+        if (!cut.whole && cut.count == 0) continue;
+        if (under_cover) {
+          const E3DEntity& ground = *s.draw_list[static_cast<std::size_t>(cover)].entity;
+          if (under_ground(cam, ground, model, cut)) continue;
+          // Wholly above the eye it never meets the ground on screen: no test needed there.
+          if (above_eye(cam, ground, model, cut)) under_cover = false;
+        }
+      }
+    }
+    draw_item(cam, item, s, under_cover ? Pass::UnderCover : Pass::Normal, model, &cut);
+  }
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LEQUAL);
 }
 
 }  // namespace
@@ -561,7 +876,15 @@ void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/
   const int ver = major * 10 + minor;
   const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   s.npot_textures = ver >= 20 || has_extension(ext, "GL_ARB_texture_non_power_of_two");
-  s.generate_mipmap = ver >= 14 || has_extension(ext, "GL_SGIS_generate_mipmap");
+  s.max_anisotropy = 1.0f;
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if ((has_extension(ext, "GL_EXT_texture_filter_anisotropic") ||
+       has_extension(ext, "GL_ARB_texture_filter_anisotropic")) &&
+      !software_rasteriser(renderer)) {
+    GLfloat most = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    s.max_anisotropy = std::clamp(static_cast<float>(most), 1.0f, kMaxAnisotropy);
+  }
   s.blend_equation = ver >= 14;
   s.have_buffer_objects = ver >= 15;
   s.have_programs = ver >= 20;
@@ -608,11 +931,20 @@ void RenderWorld(void) {
     first = false;
     render_camera(*owned, s);
   }
-  // Leave the client arrays off and unit 0 active for whoever draws next.
+  // Hand the context back as fixed-function code that follows expects it: client arrays off,
+  // the texture matrix the identity on every unit (unit 0 active), the alpha function GL's own
+  // default, and the modelview matrix current.
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
+  for (int unit = s.texture_units - 1; unit >= 0; --unit) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glClientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+  }
+  glAlphaFunc(GL_ALWAYS, 0.0f);
   glMatrixMode(GL_MODELVIEW);
 }
 

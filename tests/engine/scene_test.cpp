@@ -216,9 +216,23 @@ TEST_F(Scene, SphereLayoutAndFlip) {
       EXPECT_EQ(v.uv.y, 0.0f) << "v = 0 at the top pole";
     }
   }
-  EXPECT_EQ(umax, 1.0f);
+  EXPECT_GE(umax, 1.0f);
   EXPECT_EQ(vmax, 1.0f);
   for (std::size_t t = 0; t < s.indices.size() / 3; ++t) ASSERT_GT(Facing(s, t), 0.0f) << t;
+  // Every pole triangle takes the u of its slice's middle at the pole: no pinwheel of wedges.
+  int pole_triangles = 0;
+  for (std::size_t t = 0; t < s.indices.size() / 3; ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const e3d::Vertex& pole = s.vertices[s.indices[t * 3 + k]];
+      if (std::fabs(pole.position.y) < 0.9999f) continue;
+      const e3d::Vertex& a = s.vertices[s.indices[t * 3 + (k + 1) % 3]];
+      const e3d::Vertex& b = s.vertices[s.indices[t * 3 + (k + 2) % 3]];
+      EXPECT_FLOAT_EQ(pole.uv.x, (a.uv.x + b.uv.x) / 2) << "triangle " << t;
+      EXPECT_NEAR(std::fabs(a.uv.x - b.uv.x), 1.0f / (2 * n), 1e-6f) << "one slice wide";
+      ++pole_triangles;
+    }
+  }
+  EXPECT_EQ(pole_triangles, 2 * 2 * n) << "one at each pole for each of the 2n slices";
 
   FlipMesh(sphere);
   for (std::size_t t = 0; t < s.indices.size() / 3; ++t) ASSERT_LT(Facing(s, t), 0.0f) << t;

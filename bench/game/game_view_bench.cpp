@@ -1,0 +1,403 @@
+// game_view_bench — the demo's own scene (its start-up, its day-night step, its overlay) timed
+// from fixed views, against two floors measured in the same window and the same run: a bare
+// clear-and-swap loop, and an overlay-only frame (clear, the page with its text uploaded and laid
+// over the window as one blended quad, swap). Also the overdraw of each view: fragments that pass
+// per window pixel, counted by an occlusion query around every draw call the engine makes, and,
+// with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
+// Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
+//        [--pictures DIR]   (run under xvfb-run; figures go to stdout)
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "libs/2d/overlay.h"
+#include "sky.h"
+#include "window.h"
+#include "x_display.h"
+
+namespace {
+
+bool g_count = false;              // count the fragments of every engine draw call
+bool g_detail = false;             // --detail: print each draw's count for one frame of each view
+std::vector<std::string> g_draws;  // this frame's draws: texture name, blending, count
+double g_samples = 0;              // fragments counted since the last reset
+GLuint g_query = 0;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The demo's day-night state from its start, then `steps` day-night steps without drawing.
+void ResetDay(long steps) {
+  SUNANGLE = 90.0;
+  STARALPHA = 1.0;
+  SUNALPHA = 0.0;
+  STARBIT = 0;
+  SUNBIT = 0;
+  for (long i = 0; i < steps; ++i) UPDATESKY();
+}
+
+// One frame as the demo's loop draws it, less the mouse, the keys and the 1 ms sleep.
+void DemoFrame(bool step) {
+  CameraRange(CAMERA, 1, 1e10f);
+  if (step) UPDATESKY();
+  UpdateWorld(1.0f);
+  RenderWorld();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
+  LockPage();
+  ClearPage();
+  DrawText(10, 10, text);
+  UnlockPage();
+  SCREENSYNC();
+}
+
+void OverlayOnlyFrame() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
+  LockPage();
+  ClearPage();
+  DrawText(10, 10, text);
+  UnlockPage();
+  SCREENSYNC();
+}
+
+void BareFrame() {
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.1f, 0.2f, 0.4f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  PresentFrame();
+}
+
+// Processor time of the whole process, the renderer's worker threads included: on a machine
+// shared with other work it counts what a frame costs, where wall time also counts the waiting.
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Frame times of one kind of frame, gathered chunk by chunk.
+struct Series {
+  std::vector<double> ms;  // wall milliseconds, one per frame
+  double cpu_ms = 0;       // processor milliseconds, summed
+  void Time(long n, const std::function<void()>& frame) {
+    glFinish();
+    const double c0 = CpuNow();
+    for (long i = 0; i < n; ++i) {
+      const double t0 = Now();
+      frame();
+      ms.push_back((Now() - t0) * 1000.0);
+    }
+    glFinish();
+    cpu_ms += (CpuNow() - c0) * 1000.0;
+  }
+  double Mean() const {
+    double sum = 0;
+    for (double v : ms) sum += v;
+    return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+  }
+  double Median() const {
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  }
+  double Cpu() const { return ms.empty() ? 0 : cpu_ms / static_cast<double>(ms.size()); }
+};
+
+struct View {
+  const char* name;
+  float pitch, yaw;
+  long first_step, frames;  // day-night steps from the demo's start, frames drawn
+  bool use_median;
+};
+
+void Aim(const View& v) {
+  RotateEntity(CAMERA, v.pitch, v.yaw, 0, 0);
+}
+
+// Fragments passing per window pixel, averaged over a few frames spread through the view.
+double Overdraw(const View& v) {
+  ResetDay(v.first_step);
+  Aim(v);
+  const long samples = std::min(v.frames, 12L);
+  const long every = std::max(1L, v.frames / samples);
+  double total = 0;
+  for (long i = 0; i < samples; ++i) {
+    for (long k = 0; k + 1 < every; ++k) UPDATESKY();
+    g_samples = 0;
+    g_count = true;
+    DemoFrame(true);
+    g_count = false;
+    total += g_samples / (static_cast<double>(OGL::SCRX) * OGL::SCRY);
+    if (g_detail && i == samples / 2) {
+      std::printf("    draws of %s at sun %.1f:", v.name, SUNANGLE);
+      for (const std::string& d : g_draws) std::printf(" %s", d.c_str());
+      std::printf("\n");
+    }
+    g_draws.clear();
+  }
+  return total / static_cast<double>(samples);
+}
+
+// Reads the window as it was just drawn, before the overlay and the swap: rows bottom up, RGB.
+std::vector<unsigned char> ReadFrame() {
+  std::vector<unsigned char> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+// Cloud shimmer: draw the noon sky looking a few degrees up, pan one degree to the right, warp
+// the second frame back onto the first through the rotation and compare, in the band just above
+// the horizon and higher up. Flicker shows as pixels that change although the view only turned.
+std::string g_save_dir;  // --save DIR: the two shimmer frames as PPM files
+
+void SavePpm(const std::vector<unsigned char>& px, const char* name) {
+  if (g_save_dir.empty()) return;
+  const std::string path = g_save_dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fprintf(f, "P6 %d %d 255\n", OGL::SCRX, OGL::SCRY);
+  for (int y = OGL::SCRY - 1; y >= 0; --y) {
+    std::fwrite(&px[static_cast<std::size_t>(y) * OGL::SCRX * 3], 1,
+                static_cast<std::size_t>(OGL::SCRX) * 3, f);
+  }
+  std::fclose(f);
+}
+
+void Shimmer() {
+  const int w = OGL::SCRX, h = OGL::SCRY;
+  ResetDay(1);
+  const float yaw0 = 0.0f;
+  RotateEntity(CAMERA, 0, yaw0, 0, 0);
+  UpdateWorld(1);
+  RenderWorld();
+  const auto a = ReadFrame();
+  SCREENSYNC();
+  RotateEntity(CAMERA, 0, yaw0 - 1.0f, 0, 0);  // pointer one pixel to the right: one degree
+  UpdateWorld(1);
+  RenderWorld();
+  const auto b = ReadFrame();
+  SCREENSYNC();
+  SavePpm(a, "shimmer_a.ppm");
+  SavePpm(b, "shimmer_b.ppm");
+  // Pixel (x, y) of frame a looks along (x - w/2, y - h/2, f) with f = w/2 (90 degrees across).
+  // Turned one degree right, that direction is at angle -1 degree about y in frame b's view.
+  const double f = w / 2.0, th = 1.0 * M_PI / 180.0;
+  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
+  struct Band {
+    const char* name;
+    int from, to;  // rows above the horizon, bottom-up buffer rows horizon + from .. + to
+  } bands[] = {{"lowest clouds, rows 106-156 up", 106, 156},  // the cloud layer's far edge
+               {"higher, rows 200-380 up", 200, 380}};
+  for (const Band& band : bands) {
+    double diff = 0;
+    long n = 0, off = 0;
+    for (int y = horizon + band.from; y < horizon + band.to && y < h; ++y) {
+      for (int x = 40; x < w - 40; ++x) {
+        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+        // Rotate the ray (dx, dy, f) by -th about y (camera turned right by th).
+        const double rx = dx * std::cos(th) - f * std::sin(th);
+        const double rz = dx * std::sin(th) + f * std::cos(th);
+        const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
+        const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
+        if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
+        const double fx = bx - x0, fy = by - y0;
+        double worst = 0;
+        for (int c = 0; c < 3; ++c) {
+          auto at = [&](int xx, int yy) {
+            return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
+          };
+          const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+          const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
+          diff += d;
+          worst = std::max(worst, d);
+        }
+        ++n;
+        if (worst > 16) ++off;
+      }
+    }
+    std::printf("  shimmer, %-34s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n",
+                band.name, diff / (3.0 * static_cast<double>(n)),
+                100.0 * static_cast<double>(off) / static_cast<double>(n));
+  }
+}
+
+// The demo's normal day (no W held) from its start until the sun has passed `angle`, counting
+// the wrap at 360 when the angle is below the starting 90.
+void DayAt(double angle) {
+  ResetDay(0);
+  bool wrapped = false;
+  for (int i = 0; i < 4000; ++i) {
+    const double before = SUNANGLE;
+    UPDATESKY();
+    if (SUNANGLE < before) wrapped = true;
+    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
+  }
+}
+
+// --pictures DIR: the README's pictures, as the window shows them (the overlay's text included),
+// at the normal day's own pace, plus two views for checking. PPM files, named after the view.
+void Pictures(const std::string& dir) {
+  struct Picture {
+    const char* name;
+    double angle;
+    float pitch, yaw;
+  } pictures[] = {
+      {"start", 90.2, 0, 0},    {"afternoon", 125, 35, 180}, {"sunset", 165, 10, 180},
+      {"night", 255, 10, 0},    {"sunrise", 5, 10, 0},       {"behind_day", 100, 0, 180},
+      {"up_night", 250, 90, 0}, {"up_day", 100, 90, 0},      {"down_dusk", 160, -30, 180},
+  };
+  for (const Picture& p : pictures) {
+    DayAt(p.angle);
+    RotateEntity(CAMERA, p.pitch, p.yaw, 0, 0);
+    DemoFrame(false);
+    DemoFrame(false);
+    const CapturedImage shown = CaptureRuntimeWindow();  // as the X server shows the window
+    std::vector<unsigned char> px(static_cast<std::size_t>(shown.width) * shown.height * 3);
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const std::uint32_t c = shown.At(x, y);
+        unsigned char* q =
+            &px[(static_cast<std::size_t>(shown.height - 1 - y) * shown.width + x) * 3];
+        q[0] = static_cast<unsigned char>(Red(c));
+        q[1] = static_cast<unsigned char>(Green(c));
+        q[2] = static_cast<unsigned char>(Blue(c));
+      }
+    }
+    g_save_dir = dir;
+    SavePpm(px, (std::string(p.name) + ".ppm").c_str());
+    std::printf("  %s: sun %.16g, pitch %g, yaw %g\n", p.name, SUNANGLE, p.pitch, p.yaw);
+  }
+}
+
+}  // namespace
+
+// Every draw call of the engine comes here first (the program exports this symbol, so the
+// engine's call binds to it) and goes on to the driver's, inside an occlusion query when counting.
+extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  using Fn = void (*)(GLenum, GLsizei, GLenum, const void*);
+  static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glDrawElements"));
+  if (!g_count) {
+    next(mode, count, type, indices);
+    return;
+  }
+  if (g_detail) glFinish();
+  const double t0 = Now();
+  glBeginQuery(GL_SAMPLES_PASSED, g_query);
+  next(mode, count, type, indices);
+  glEndQuery(GL_SAMPLES_PASSED);
+  if (g_detail) glFinish();
+  const double ms = (Now() - t0) * 1000.0;
+  GLuint passed = 0;
+  glGetQueryObjectuiv(g_query, GL_QUERY_RESULT, &passed);
+  g_samples += passed;
+  if (g_detail) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    char item[96];
+    std::snprintf(item, sizeof item, "t%d%s%s:%.3f/%.1fms",
+                  glIsEnabled(GL_TEXTURE_2D) ? texture : 0, glIsEnabled(GL_BLEND) ? "b" : "",
+                  filter == GL_LINEAR ? "L" : "", passed / (double(OGL::SCRX) * OGL::SCRY), ms);
+    g_draws.push_back(item);
+  }
+}
+
+int main(int argc, char** argv) {
+  bool quick = false, shimmer = false;
+  double share = 1.0;  // --share X: draw this share of each view's frames
+  std::string pictures;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
+      quick = true;
+    else if (!std::strcmp(argv[i], "--shimmer"))
+      shimmer = true;
+    else if (!std::strcmp(argv[i], "--share") && i + 1 < argc)
+      share = std::clamp(std::atof(argv[++i]), 0.01, 1.0);
+    else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc)
+      pictures = argv[++i];
+    else if (!std::strcmp(argv[i], "--detail"))
+      g_detail = true;
+    else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
+      g_save_dir = argv[++i];
+  }
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
+    return 1;
+  }
+  STARTUP(argc, argv);
+  CHECKIMAGES();
+  glGenQueries(1, &g_query);
+  std::printf("sky demo scene, %dx%d, %s, LP_NUM_THREADS=%s\n", OGL::SCRX, OGL::SCRY,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
+  if (!pictures.empty()) {
+    Pictures(pictures);
+    ClearWorld(1, 1, 1);
+    return 0;
+  }
+  if (shimmer) {
+    Shimmer();
+    ClearWorld(1, 1, 1);
+    return 0;
+  }
+
+  // Frames from the demo's start: the day begins at noon (90), 251..400 run 140..170, 901..1350
+  // run 270..360 (night), and 1751..1850 run 80..100 on the second day.
+  const View views[] = {
+      {"noon ahead (80-100)", 0, 0, 1750, 100, false},
+      {"sunset behind (140-170)", 0, 180, 250, 150, false},
+      {"night ahead (270-360), median", 0, 0, 900, 450, true},
+      {"straight up, whole day, median", 90, 0, 0, 1800, true},
+      {"whole day ahead, mean", 0, 0, 0, 1800, false},
+  };
+  const double k = quick ? 0.02 : share;
+
+  // Each view is timed in chunks of ten frames, each chunk followed by ten frames of each floor,
+  // so that the ratios compare frames drawn within a second of each other on a shared machine.
+  constexpr long kChunk = 10;
+  std::printf("  %-32s %8s %8s %8s %9s %7s %9s %8s\n", "view", "ms/frame", "bare ms", "x bare",
+              "overlay", "x ovl", "cpu x ovl", "overdraw");
+  for (const View& v : views) {
+    ResetDay(v.first_step);
+    Aim(v);
+    DemoFrame(true);  // warm-up
+    const long n = std::max(kChunk, static_cast<long>(static_cast<double>(v.frames) * k));
+    Series demo, bare, overlay;
+    for (long done = 0; done < n; done += kChunk) {
+      Aim(v);
+      demo.Time(std::min(kChunk, n - done), [] { DemoFrame(true); });
+      bare.Time(kChunk, BareFrame);
+      overlay.Time(kChunk, OverlayOnlyFrame);
+    }
+    const double ms = v.use_median ? demo.Median() : demo.Mean();
+    const double bare_ms = v.use_median ? bare.Median() : bare.Mean();
+    const double overlay_ms = v.use_median ? overlay.Median() : overlay.Mean();
+    const double od =
+        quick ? Overdraw(View{v.name, v.pitch, v.yaw, v.first_step, 2, false}) : Overdraw(v);
+    std::printf("  %-32s %8.2f %8.2f %8.2f %9.2f %7.2f %9.2f %8.2f\n", v.name, ms, bare_ms,
+                ms / bare_ms, overlay_ms, ms / overlay_ms, demo.Cpu() / overlay.Cpu(), od);
+  }
+  ClearWorld(1, 1, 1);
+  return 0;
+}
