@@ -461,6 +461,22 @@ glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {
   return e.world;
 }
 
+// Clips a convex polygon in view space to the side of a plane where dot(plane.xyz, p) + plane.w
+// is at least 0; at most 12 corners.
+int clip_to_plane(glm::vec3* poly, int n, const glm::vec4& plane) {
+  glm::vec3 out[12];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec3 p = poly[i], q = poly[(i + 1) % n];
+    const float dp = glm::dot(glm::vec3(plane), p) + plane.w;
+    const float dq = glm::dot(glm::vec3(plane), q) + plane.w;
+    if (dp >= 0 && m < 12) out[m++] = p;
+    if ((dp < 0) != (dq < 0) && m < 12) out[m++] = p + (q - p) * (dp / (dp - dq));
+  }
+  std::copy(out, out + m, poly);
+  return m;
+}
+
 // An upper bound on the texels a pixel of the entity's texture spans (the mip level's ratio), or
 // infinity where it is not known. Two cases are known:
 // - a sprite facing the camera: its quad is parallel to the image, so the ratio is the same all
@@ -478,16 +494,26 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
   const float focal = static_cast<float>(s.width) * 0.5f;  // pixels per unit at depth 1
   if (e.kind == Kind::Sprite && e.view_mode != 1) {
     // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
-    // focal * h / D^2 pixels per unit whichever way it runs; the farthest corner bounds D.
+    // focal * h / D^2 pixels per unit whichever way it runs; the farthest point in view bounds D.
     const glm::vec3 x(model[0]), y(model[1]);
     const glm::vec3 normal = glm::normalize(glm::cross(x, y));
     const glm::vec3 centre(model[3]);
     const float h = std::fabs(glm::dot(cam.position - centre, normal));
-    float far2 = 0.0f;
-    for (const Vertex& v : kSpriteQuad) {
-      const glm::vec3 corner = centre + v.position.x * x + v.position.y * y;
-      far2 = std::max(far2, glm::dot(corner - cam.position, corner - cam.position));
+    // Only the part inside the view counts: the quad clipped to the frustum, in view space.
+    glm::vec3 poly[12];
+    int n = 0;
+    for (const int k : {0, 1, 3, 2}) {  // the corners in order round the quad
+      const glm::vec3 corner =
+          centre + kSpriteQuad[k].position.x * x + kSpriteQuad[k].position.y * y;
+      poly[n++] = glm::vec3(cam.view * glm::vec4(corner, 1));
     }
+    const float ty = 1.0f / cam.aspect;  // the frustum's slope up and down
+    const glm::vec4 planes[5] = {
+        {0, 0, 1, -cam.near_plane}, {-1, 0, 1, 0}, {1, 0, 1, 0}, {0, -1, ty, 0}, {0, 1, ty, 0}};
+    for (const glm::vec4& plane : planes) n = clip_to_plane(poly, n, plane);
+    if (n < 3) return kUnknown;
+    float far2 = 0.0f;
+    for (int i = 0; i < n; ++i) far2 = std::max(far2, glm::dot(poly[i], poly[i]));
     const float per_unit =
         std::max(wide / (2.0f * glm::length(x)), tall / (2.0f * glm::length(y)));  // texels
     if (!(h > 0.0f) || !std::isfinite(per_unit)) return kUnknown;
