@@ -461,6 +461,22 @@ glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {
   return e.world;
 }
 
+// Clips a convex polygon in view space to the side of a plane where dot(plane.xyz, p) + plane.w
+// is at least 0; at most 12 corners.
+int clip_to_plane(glm::vec3* poly, int n, const glm::vec4& plane) {
+  glm::vec3 out[12];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec3 p = poly[i], q = poly[(i + 1) % n];
+    const float dp = glm::dot(glm::vec3(plane), p) + plane.w;
+    const float dq = glm::dot(glm::vec3(plane), q) + plane.w;
+    if (dp >= 0 && m < 12) out[m++] = p;
+    if ((dp < 0) != (dq < 0) && m < 12) out[m++] = p + (q - p) * (dp / (dp - dq));
+  }
+  std::copy(out, out + m, poly);
+  return m;
+}
+
 // An upper bound on the texels a pixel of the entity's texture spans (the mip level's ratio), or
 // infinity where it is not known. Two cases are known:
 // - a sprite facing the camera: its quad is parallel to the image, so the ratio is the same all
@@ -478,16 +494,26 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
   const float focal = static_cast<float>(s.width) * 0.5f;  // pixels per unit at depth 1
   if (e.kind == Kind::Sprite && e.view_mode != 1) {
     // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
-    // focal * h / D^2 pixels per unit whichever way it runs; the farthest corner bounds D.
+    // focal * h / D^2 pixels per unit whichever way it runs; the farthest point in view bounds D.
     const glm::vec3 x(model[0]), y(model[1]);
     const glm::vec3 normal = glm::normalize(glm::cross(x, y));
     const glm::vec3 centre(model[3]);
     const float h = std::fabs(glm::dot(cam.position - centre, normal));
-    float far2 = 0.0f;
-    for (const Vertex& v : kSpriteQuad) {
-      const glm::vec3 corner = centre + v.position.x * x + v.position.y * y;
-      far2 = std::max(far2, glm::dot(corner - cam.position, corner - cam.position));
+    // Only the part inside the view counts: the quad clipped to the frustum, in view space.
+    glm::vec3 poly[12];
+    int n = 0;
+    for (const int k : {0, 1, 3, 2}) {  // the corners in order round the quad
+      const glm::vec3 corner =
+          centre + kSpriteQuad[k].position.x * x + kSpriteQuad[k].position.y * y;
+      poly[n++] = glm::vec3(cam.view * glm::vec4(corner, 1));
     }
+    const float ty = 1.0f / cam.aspect;  // the frustum's slope up and down
+    const glm::vec4 planes[5] = {
+        {0, 0, 1, -cam.near_plane}, {-1, 0, 1, 0}, {1, 0, 1, 0}, {0, -1, ty, 0}, {0, 1, ty, 0}};
+    for (const glm::vec4& plane : planes) n = clip_to_plane(poly, n, plane);
+    if (n < 3) return kUnknown;
+    float far2 = 0.0f;
+    for (int i = 0; i < n; ++i) far2 = std::max(far2, glm::dot(poly[i], poly[i]));
     const float per_unit =
         std::max(wide / (2.0f * glm::length(x)), tall / (2.0f * glm::length(y)));  // texels
     if (!(h > 0.0f) || !std::isfinite(per_unit)) return kUnknown;
@@ -670,26 +696,49 @@ bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model
   return true;
 }
 
-// Limits drawing to the window pixels round the cut: its corners' box on screen, a pixel wider
-// each way. False (and no limit) where a corner does not lie in front of the eye.
-bool scissor_to(const Camera& cam, const glm::mat4& modelview, const SpriteCut& cut,
-                const EngineState& s) {
+// A box of window pixels, rows counted from the bottom as GL does.
+struct Box {
+  int left, bottom, right, top;
+};
+
+// The window pixels round the cut: its corners' box on screen, a pixel wider each way. The whole
+// window where a corner does not lie in front of the eye.
+Box cut_box(const Camera& cam, const glm::mat4& modelview, const SpriteCut& cut,
+            const EngineState& s) {
+  const Box window{0, 0, s.width, s.height};
   const glm::mat4 clip = projection(cam) * modelview;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (int i = 0; i < cut.count; ++i) {
     const glm::vec4 p = clip * glm::vec4(cut.corners[i], 1);
-    if (!(p.w > cam.near_plane * 0.5f)) return false;
+    if (!(p.w > cam.near_plane * 0.5f)) return window;
     const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
     const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
-  const int left = std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width);
-  const int right = std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width);
-  const int bottom = std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height);
-  const int top = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, s.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(left, bottom, right - left, top - bottom);
-  return true;
+  return Box{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width),
+             std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height),
+             std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width),
+             std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, s.height)};
+}
+
+// The lowest window row that the ground plane drawn as the cover may leave uncovered: every row
+// below it lies wholly under the horizon, where each line of sight meets the plane well inside
+// its reach. Layers drawn before the cover would fail the depth test there anyway; cut off by
+// the scissor, those rows are not even rasterised. 0 where that cannot be shown.
+int ground_row(const Camera& cam, const E3DEntity& plane, const EngineState& s) {
+  if (plane.kind != Kind::Plane) return 0;
+  const float height = cam.position.y - plane.world[3].y;
+  // High enough that the ground under every pixel lies beyond the near plane.
+  if (!(height > 4.0f * cam.near_plane)) return 0;
+  // A pixel's line of sight in view space is (x, y / aspect, 1) for x, y in -1..1; it is level
+  // where a * x + b * y / aspect + c = 0, with a, b, c the world heights of the view axes.
+  const glm::mat3 axes = glm::mat3_cast(cam.rotation);
+  const float a = axes[0].y, b = axes[1].y, c = axes[2].y;
+  if (!(b > 0.05f)) return 0;  // the camera upside down or nearly on its side
+  float lowest = 1.0f;
+  for (const float x : {-1.0f, 1.0f}) lowest = std::min(lowest, -cam.aspect * (c + a * x) / b);
+  const float row = (lowest * 0.5f + 0.5f) * static_cast<float>(s.height) - 2.0f;
+  return std::clamp(static_cast<int>(std::floor(row)), 0, s.height);
 }
 
 enum class Pass {
@@ -699,7 +748,7 @@ enum class Pass {
 };
 
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pass,
-               const glm::mat4& model, const SpriteCut* cut) {
+               const glm::mat4& model, const SpriteCut* cut, int floor_row) {
   E3DEntity& e = *item.entity;
 
   glDepthRange(0.0, 1.0);
@@ -777,13 +826,28 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
   glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
 
   if (e.kind == Kind::Sprite) {
-    const bool boxed = cut && !cut->whole && scissor_to(cam, modelview, *cut, s);
+    Box box{0, floor_row, s.width, s.height};
+    if (cut && !cut->whole) {
+      const Box around = cut_box(cam, modelview, *cut, s);
+      box = Box{std::max(box.left, around.left), std::max(box.bottom, around.bottom),
+                std::min(box.right, around.right), std::min(box.top, around.top)};
+    }
+    if (box.right <= box.left || box.top <= box.bottom) return;  // nothing of it can show
+    if (box.left > 0 || box.bottom > 0 || box.right < s.width || box.top < s.height) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+    }
     draw_geometry(
         Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
         textured, nullptr);
-    if (boxed) glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
   } else {
     const bool vertex_colors = (e.fx & 2) != 0;
+    if (floor_row >= s.height) return;  // all of it under the ground
+    if (floor_row > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, floor_row, s.width, s.height - floor_row);
+    }
     for (auto& surf : e.surfaces) {
       refresh_normals(*surf);
       const glm::vec4* colors = nullptr;
@@ -801,6 +865,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
                              surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
                     textured, colors);
     }
+    glDisable(GL_SCISSOR_TEST);
   }
 }
 
@@ -815,8 +880,10 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const int cover = thrifty ? find_cover(s) : -1;
   if (cover >= 0) {
     const DrawItem& item = s.draw_list[static_cast<std::size_t>(cover)];
-    draw_item(cam, item, s, Pass::Cover, entity_model(cam, *item.entity), nullptr);
+    draw_item(cam, item, s, Pass::Cover, entity_model(cam, *item.entity), nullptr, 0);
   }
+  const int floor_row =
+      cover >= 0 ? ground_row(cam, *s.draw_list[static_cast<std::size_t>(cover)].entity, s) : 0;
   for (std::size_t i = 0; i < s.draw_list.size(); ++i) {
     if (static_cast<int>(i) == cover) continue;  // drawn already
     const DrawItem& item = s.draw_list[i];
@@ -837,7 +904,8 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
         }
       }
     }
-    draw_item(cam, item, s, under_cover ? Pass::UnderCover : Pass::Normal, model, &cut);
+    draw_item(cam, item, s, under_cover ? Pass::UnderCover : Pass::Normal, model, &cut,
+              under_cover ? floor_row : 0);
   }
   glDepthRange(0.0, 1.0);
   glDepthFunc(GL_LEQUAL);
