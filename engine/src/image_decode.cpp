@@ -254,6 +254,52 @@ bool jpeg_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   return found;
 }
 
+// The last line of defence while SDL2_image decodes: no single allocation SDL makes may pass what
+// an image within the limit needs (a 32-bit surface of kMaxImagePixels, plus alignment). The
+// header checks above catch well-formed files; a malformed one can still send a decoder to a
+// size they did not see, and this keeps its memory bounded all the same. SDL's own allocator is
+// wrapped once, passing everything through except while the guard is up on this thread.
+constexpr std::size_t kMaxDecoderAllocation = kMaxImagePixels * 4 + (std::size_t{1} << 16);
+thread_local bool decoder_guard = false;
+thread_local std::size_t decoder_refused = 0;  // the largest allocation refused, in bytes
+SDL_malloc_func sdl_malloc = nullptr;
+SDL_calloc_func sdl_calloc = nullptr;
+SDL_realloc_func sdl_realloc = nullptr;
+SDL_free_func sdl_free = nullptr;
+
+bool refuse(std::size_t count, std::size_t size) {
+  if (!decoder_guard || size == 0 || count <= kMaxDecoderAllocation / size) return false;
+  decoder_refused = std::max(decoder_refused, count > SIZE_MAX / size ? SIZE_MAX : count * size);
+  return true;
+}
+void* guarded_malloc(std::size_t size) {
+  return refuse(1, size) ? nullptr : sdl_malloc(size);
+}
+void* guarded_calloc(std::size_t count, std::size_t size) {
+  return refuse(count, size) ? nullptr : sdl_calloc(count, size);
+}
+void* guarded_realloc(void* p, std::size_t size) {
+  return refuse(1, size) ? nullptr : sdl_realloc(p, size);
+}
+void guarded_free(void* p) {
+  sdl_free(p);
+}
+
+struct DecoderGuard {
+  DecoderGuard() {
+    static const bool installed = [] {
+      SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+      return SDL_SetMemoryFunctions(guarded_malloc, guarded_calloc, guarded_realloc,
+                                    guarded_free) == 0;
+    }();
+    decoder_guard = installed;
+    decoder_refused = 0;
+  }
+  ~DecoderGuard() { decoder_guard = false; }
+  DecoderGuard(const DecoderGuard&) = delete;
+  DecoderGuard& operator=(const DecoderGuard&) = delete;
+};
+
 // JPEG, BMP and GIF, told by their signatures, and TGA, told by its name. SDL2_image can read
 // more, but each decoder is code that a hostile file can reach: only these common texture
 // formats are let through. The conversion to RGBA starts from the format the surface reports,
@@ -287,9 +333,16 @@ SDL_Surface* load_other(const char* file, std::string& reason) {
     SDL_RWclose(rw);
     return nullptr;
   }
-  SDL_Surface* loaded = load ? load(rw) : nullptr;
+  SDL_Surface* loaded = nullptr;
+  if (load) {
+    const DecoderGuard guard;
+    loaded = load(rw);
+  }
   if (!load) {
     reason = "not a PNG, JPEG, BMP, GIF or TGA image";
+  } else if (!loaded && decoder_refused > 0) {
+    reason = "image too large (its decoder asked for " + std::to_string(decoder_refused) +
+             " bytes at once; the limit is " + std::to_string(kMaxImagePixels) + " pixels)";
   } else if (!loaded) {
     reason = IMG_GetError();
   }

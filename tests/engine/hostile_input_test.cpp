@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -341,22 +342,32 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
       0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J', 'F', 'I', 'F',  0,    1,    1,    0,    0,   1,
       0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFF, 0xDC, 0xFF, 0xDC, 1,    1,   0x11,
       0,    0xFF, 0xDA, 0,    8,    1,    1,   0,   0,   0x3F, 0,    0,    0,    0xFF, 0xD9};
+  // A malformed GIF, found by fuzzing, whose blocks hide the huge image from the header check:
+  // the decoder's own allocation is refused instead. Its corpus file starts with a flags byte.
+  std::ifstream corpus(FUZZ_CORPUS "/malformed_huge.gif", std::ios::binary);
+  const std::string malformed((std::istreambuf_iterator<char>(corpus)), {});
+  ASSERT_GT(malformed.size(), 1u);
+  const std::string malformed_gif = ::testing::TempDir() + "malformed.gif";
+  std::ofstream(malformed_gif, std::ios::binary) << malformed.substr(1);
+  const std::string limit = " pixels; the limit is 67108864 pixels)";
   const struct {
     std::string path, size;
-  } cases[] = {{png, "30000x30000"},
-               {gif, "65535x65535"},
-               {stray_gif, "65535x65535"},
-               {second_gif, "65535x65535"},
-               {write("huge.bmp", bmp), "3x939524098"},
-               {write("huge.tga", tga), "65535x65535"},
-               {write("huge.jpg", jpeg), "65500x65500"}};
+  } cases[] = {{png, "30000x30000" + limit},
+               {gif, "65535x65535" + limit},
+               {stray_gif, "65535x65535" + limit},
+               {second_gif, "65535x65535" + limit},
+               {write("huge.bmp", bmp), "3x939524098" + limit},
+               {write("huge.tga", tga), "65535x65535" + limit},
+               {write("huge.jpg", jpeg), "65500x65500" + limit},
+               {malformed_gif,
+                "its decoder asked for 4278124872 bytes at once; the limit is 67108864 pixels)"}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "engine3d: cannot load image \"" + c.path + "\": image too large (" + c.size +
-                       " pixels; the limit is 67108864 pixels)\n");
+    EXPECT_EQ(err,
+              "engine3d: cannot load image \"" + c.path + "\": image too large (" + c.size + "\n");
     EXPECT_LT(PeakRssKb() - before, 64 * 1024) << c.path << ": peak memory grew by over 64 MiB";
   }
 }
