@@ -109,7 +109,8 @@ static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
   const EngineState& s = state();
   int w = t.width, h = t.height;
   Level level;
-  if (!s.npot_textures && (w != next_power_of_two(w) || h != next_power_of_two(h))) {
+  if (w > 0 && h > 0 && !s.npot_textures &&
+      (w != next_power_of_two(w) || h != next_power_of_two(h))) {
     level = to_power_of_two(t, rgba, w, h);
   } else {
     level = rgba;
@@ -137,6 +138,14 @@ static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
   }
   t.alpha_reach.clear();
   t.colour_reach.clear();
+  if (w < 1 || h < 1 ||
+      level.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+    // No chain can be built from a size GL cannot take: hand it level 0 alone, with no pixels to
+    // read, and leave the refusal to the caller's error check.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    t.gl_name = name;
+    return;
+  }
   for (int k = 0;; ++k) {
     glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
     t.alpha_reach.push_back(level_reach(level, w, h, repeat_u, repeat_v,
