@@ -48,12 +48,9 @@ void ResetDay(long steps) {
   for (long i = 0; i < steps; ++i) UPDATESKY();
 }
 
-// One frame as the demo's loop draws it, less the mouse, the keys and the 1 ms sleep.
-void DemoFrame(bool step) {
-  CameraRange(CAMERA, 1, 1e10f);
-  if (step) UPDATESKY();
-  UpdateWorld(1.0f);
-  RenderWorld();
+// The overlay as the demo's loop lays it: the sun angle printed on a clear page, over the window,
+// then the swap.
+void LayAngleOverWindow() {
   char text[32];
   std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
   LockPage();
@@ -63,16 +60,19 @@ void DemoFrame(bool step) {
   SCREENSYNC();
 }
 
+// One frame as the demo's loop draws it, less the mouse, the keys and the 1 ms sleep.
+void DemoFrame(bool step) {
+  CameraRange(CAMERA, 1, 1e10f);
+  if (step) UPDATESKY();
+  UpdateWorld(1.0f);
+  RenderWorld();
+  LayAngleOverWindow();
+}
+
 void OverlayOnlyFrame() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
-  LockPage();
-  ClearPage();
-  DrawText(10, 10, text);
-  UnlockPage();
-  SCREENSYNC();
+  LayAngleOverWindow();
 }
 
 void BareFrame() {

@@ -567,16 +567,14 @@ int clip_polygon(glm::vec2* poly, int n, float a, float b, float c) {
 // Which texels a sprite can show depends on the mip levels its pixels sample and on how far the
 // filter reaches, both set by the texels per pixel. A sprite facing the camera keeps that ratio
 // the same all over its quad, so the levels are known; other sprites are left whole.
-SpriteCut cut_sprite(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
-                     const EngineState& s) {
+// `texels` is the entity's texels per pixel, as texels_per_pixel gives it.
+SpriteCut cut_sprite(const E3DEntity& e, float texels) {
   SpriteCut cut;
   const E3DTexture* t = e.texture;
   if (!t || t->gl_name == 0 || e.view_mode != 1 || (e.blend != 1 && e.blend != 3)) return cut;
   if (texture_scale(t->scale_u) != 1.0f || texture_scale(t->scale_v) != 1.0f) return cut;
   const auto& reach = e.blend == 3 ? t->colour_reach : t->alpha_reach;
-  if (reach.empty()) return cut;
-  const float texels = texels_per_pixel(cam, e, model, s);
-  if (!std::isfinite(texels)) return cut;
+  if (reach.empty() || !std::isfinite(texels)) return cut;
   // Room for the driver's rounding when it picks the level.
   const float ratio = kLevelMargin * texels;
   int last = ratio <= 1.0f ? 0 : static_cast<int>(std::floor(std::log2(ratio))) + 1;
@@ -747,8 +745,10 @@ enum class Pass {
   Cover,       // the cover itself, drawn first: its colour, and depth 0 to mark where it is
 };
 
+// `model` and `texels` are the entity's placement this frame and its texels per pixel (infinity
+// where unknown or not worked out), found once by the caller for every use.
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pass,
-               const glm::mat4& model, const SpriteCut* cut, int floor_row) {
+               const glm::mat4& model, float texels, const SpriteCut* cut, int floor_row) {
   E3DEntity& e = *item.entity;
 
   glDepthRange(0.0, 1.0);
@@ -797,8 +797,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
     glBindTexture(GL_TEXTURE_2D, tex->gl_name);
     // Where no pixel can be minified the mip levels are never read: the plain filter gives the
     // same picture without working out a level for every pixel.
-    const bool magnified =
-        s.shade_only_visible && kLevelMargin * texels_per_pixel(cam, e, model, s) <= 1.0f;
+    const bool magnified = kLevelMargin * texels <= 1.0f;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
     const float su = texture_scale(tex->scale_u), sv = texture_scale(tex->scale_v);
@@ -877,10 +876,17 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   set_lights(cam, s);
   build_draw_list(cam, s);
   const bool thrifty = s.shade_only_visible;
+  constexpr float kUnknown = std::numeric_limits<float>::infinity();
+  // The texels per pixel decide both the sprite's cut and its filter; without the savings the
+  // filter stays trilinear, as an unknown ratio leaves it.
+  auto texels_of = [&](const E3DEntity& e, const glm::mat4& model) {
+    return thrifty ? texels_per_pixel(cam, e, model, s) : kUnknown;
+  };
   const int cover = thrifty ? find_cover(s) : -1;
   if (cover >= 0) {
     const DrawItem& item = s.draw_list[static_cast<std::size_t>(cover)];
-    draw_item(cam, item, s, Pass::Cover, entity_model(cam, *item.entity), nullptr, 0);
+    const glm::mat4 model = entity_model(cam, *item.entity);
+    draw_item(cam, item, s, Pass::Cover, model, texels_of(*item.entity, model), nullptr, 0);
   }
   const int floor_row =
       cover >= 0 ? ground_row(cam, *s.draw_list[static_cast<std::size_t>(cover)].entity, s) : 0;
@@ -890,11 +896,12 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
     const E3DEntity& e = *item.entity;
     bool under_cover = static_cast<int>(i) < cover;
     const glm::mat4 model = entity_model(cam, e);
+    const float texels = texels_of(e, model);
     SpriteCut cut;
     if (thrifty) {
       if (adds_nothing(item)) continue;
       if (e.kind == Kind::Sprite) {
-        cut = cut_sprite(cam, e, model, s);
+        cut = cut_sprite(e, texels);
         if (!cut.whole && cut.count == 0) continue;
         if (under_cover) {
           const E3DEntity& ground = *s.draw_list[static_cast<std::size_t>(cover)].entity;
@@ -904,7 +911,7 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
         }
       }
     }
-    draw_item(cam, item, s, under_cover ? Pass::UnderCover : Pass::Normal, model, &cut,
+    draw_item(cam, item, s, under_cover ? Pass::UnderCover : Pass::Normal, model, texels, &cut,
               under_cover ? floor_row : 0);
   }
   glDepthRange(0.0, 1.0);
