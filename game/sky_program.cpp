@@ -47,7 +47,7 @@ void OPENSCREEN3D(int argc, char** argv) {
   SCREENRES(1024, 768, 32, 1, 0);
   Graphics3D(1024, 768, 32, 0, 60);
   CAMERA = CreateCamera(nullptr);
-  LIGHT = CreateLight(2, nullptr);
+  LIGHT = CreateLight(E3D_LIGHT_POINT, nullptr);
   TurnEntity(LIGHT, 90, 0, 0, 0);
 }
 
@@ -55,11 +55,11 @@ void OPENSCREEN3D(int argc, char** argv) {
 void BUILDSKYSPHERES() {
   SKYSPHERE = CreateSphere(8, nullptr);
   ENTERASSETS();
-  SKYSPHERETEX = LOADTEXTURE(SkyImage::DaySky, 1);
+  SKYSPHERETEX = LOADTEXTURE(SkyImage::DaySky, E3D_TEXTURE_COLOR);
   EntityTexture(SKYSPHERE, SKYSPHERETEX, 0, 0);
-  STARSPHERETEX = LOADTEXTURE(SkyImage::Stars, 1);
+  STARSPHERETEX = LOADTEXTURE(SkyImage::Stars, E3D_TEXTURE_COLOR);
   ScaleTexture(STARSPHERETEX, 0.5f, 0.5f);
-  DARKSPHERETEX = LOADTEXTURE(SkyImage::DuskSky, 1);
+  DARKSPHERETEX = LOADTEXTURE(SkyImage::DuskSky, E3D_TEXTURE_COLOR);
   LEAVEASSETS();
   FlipMesh(SKYSPHERE);
   ScaleEntity(SKYSPHERE, 500, 500, 500, 0);
@@ -76,30 +76,30 @@ void BUILDSKYSPHERES() {
 // Steps 15-24: the sun with its three halos on the sun pivot, the moon with its mask and halos.
 void BUILDSUNANDMOON() {
   ENTERASSETS();
-  SUNSPRITE = LOADSPRITE(SkyImage::Sun, 1);
-  EntityBlend(SUNSPRITE, 3);
+  SUNSPRITE = LOADSPRITE(SkyImage::Sun, E3D_TEXTURE_COLOR);
+  EntityBlend(SUNSPRITE, E3D_BLEND_ADD);
   ScaleSprite(SUNSPRITE, 7, 7);
-  MOONSPRITE = LOADSPRITE(SkyImage::Moon, 2);
-  MOONMASK = LOADSPRITE(SkyImage::MoonMask, 1);
-  MOONHOF = LOADSPRITE(SkyImage::MoonHalo, 1);
-  MOONHOF2 = LOADSPRITE(SkyImage::SoftGlow, 1);
-  SUNHOF = LOADSPRITE(SkyImage::SunHalo, 1);
-  SUNHOF2 = LOADSPRITE(SkyImage::SoftGlow, 1);
-  SUNHOF3 = LOADSPRITE(SkyImage::SoftGlow, 1);
+  MOONSPRITE = LOADSPRITE(SkyImage::Moon, E3D_TEXTURE_ALPHA);
+  MOONMASK = LOADSPRITE(SkyImage::MoonMask, E3D_TEXTURE_COLOR);
+  MOONHOF = LOADSPRITE(SkyImage::MoonHalo, E3D_TEXTURE_COLOR);
+  MOONHOF2 = LOADSPRITE(SkyImage::SoftGlow, E3D_TEXTURE_COLOR);
+  SUNHOF = LOADSPRITE(SkyImage::SunHalo, E3D_TEXTURE_COLOR);
+  SUNHOF2 = LOADSPRITE(SkyImage::SoftGlow, E3D_TEXTURE_COLOR);
+  SUNHOF3 = LOADSPRITE(SkyImage::SoftGlow, E3D_TEXTURE_COLOR);
   ScaleSprite(SUNHOF, 240, 110);
   ScaleSprite(MOONHOF, 13, 13);
   ScaleSprite(MOONSPRITE, 7, 7);
   ScaleSprite(MOONMASK, 7, 7);
   ScaleSprite(SUNHOF2, 60, 60);
   ScaleSprite(SUNHOF3, 340, 210);
-  EntityBlend(SUNHOF, 3);
+  EntityBlend(SUNHOF, E3D_BLEND_ADD);
   ScaleSprite(MOONHOF2, 140, 140);
   LEAVEASSETS();
 
   SUNPIVOT = CreatePivot(nullptr);
   for (Entity child : {SUNSPRITE, SUNHOF, SUNHOF2, SUNHOF3, LIGHT})
     EntityParent(child, SUNPIVOT, 1);
-  EntityFX(SUNHOF, 16);
+  EntityFX(SUNHOF, E3D_FX_NO_CULLING);
 
   // The sun group's positions are local to the pivot, which is still unturned here.
   PositionEntity(SUNSPRITE, 0, 0, 99, 0);
@@ -111,7 +111,7 @@ void BUILDSUNANDMOON() {
   PositionEntity(SUNHOF3, 0, 0, 102, 0);
   PositionEntity(SUNHOF2, 0, 0, 101, 0);
 
-  for (Entity halo : {SUNHOF, SUNHOF2, SUNHOF3}) EntityFX(halo, 16);
+  for (Entity halo : {SUNHOF, SUNHOF2, SUNHOF3}) EntityFX(halo, E3D_FX_NO_CULLING);
   EntityOrder(SUNSPRITE, -2);
   EntityOrder(SUNHOF, -2);
   EntityOrder(SUNHOF2, -2);
@@ -139,14 +139,14 @@ void BUILDGROUNDANDCLOUDS() {
   PositionEntity(WATERPLANE, 0, -10, 0, 0);
 
   ENTERASSETS();
-  CLOUDSTEX = LOADTEXTURE(SkyImage::Clouds, 2);
+  CLOUDSTEX = LOADTEXTURE(SkyImage::Clouds, E3D_TEXTURE_ALPHA);
   ScaleTexture(CLOUDSTEX, 0.125f, 0.125f);
   CLOUDS = CreateSprite(nullptr);
   EntityTexture(CLOUDS, CLOUDSTEX, 0, 0);
   ScaleSprite(CLOUDS, 5000, 5000);
-  SpriteViewMode(CLOUDS, 2);
+  SpriteViewMode(CLOUDS, E3D_SPRITE_FIXED);
   PositionEntity(CLOUDS, 0, 200, 0, 0);
-  EntityFX(CLOUDS, 17);
+  EntityFX(CLOUDS, E3D_FX_FULLBRIGHT | E3D_FX_NO_CULLING);
   PointEntity(CLOUDS, CAMERA, 0);
   MeshCullRadius(CLOUDS, 2000000);
   EntityOrder(CLOUDS, -1);

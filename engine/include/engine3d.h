@@ -42,6 +42,46 @@
 extern "C" {
 #endif
 
+/* ---- Version ------------------------------------------------------------------------- */
+#define E3D_VERSION_MAJOR 1
+#define E3D_VERSION_MINOR 1
+#define E3D_VERSION_PATCH 0
+#define E3D_VERSION (E3D_VERSION_MAJOR * 10000 + E3D_VERSION_MINOR * 100 + E3D_VERSION_PATCH)
+
+/* ---- Flags and modes: the named values the operations below take ---------------------- */
+enum { /* EntityFX bits, combined with | */
+  E3D_FX_FULLBRIGHT = 1,     /* no lighting: colour x texture                              */
+  E3D_FX_VERTEX_COLORS = 2,  /* VertexColor's colours and alphas instead of EntityColor's  */
+  E3D_FX_FLAT = 4,           /* flat shading                                               */
+  E3D_FX_NO_FOG = 8,         /* not faded by fog                                           */
+  E3D_FX_NO_CULLING = 16,    /* both sides of every triangle drawn                         */
+  E3D_FX_FORCE_BLEND = 32    /* drawn with blending even when opaque                       */
+};
+enum { /* EntityBlend modes */
+  E3D_BLEND_ALPHA = 1,       /* mixed by alpha (the default)                               */
+  E3D_BLEND_MULTIPLY = 2,    /* darkens what is behind                                     */
+  E3D_BLEND_ADD = 3          /* lightens what is behind                                    */
+};
+enum { /* LoadTexture and LoadSprite flags, combined with | */
+  E3D_TEXTURE_COLOR = 1,     /* colour (with the image's own alpha where it has one)       */
+  E3D_TEXTURE_ALPHA = 2,     /* alpha from brightness where the image has no alpha channel */
+  E3D_TEXTURE_MASKED = 4,    /* black texels cut out                                       */
+  E3D_TEXTURE_MIPMAP = 8,    /* mip-mapped (every texture is, whatever its flags)          */
+  E3D_TEXTURE_CLAMP_U = 16,  /* u clamped to the edge instead of repeating                 */
+  E3D_TEXTURE_CLAMP_V = 32   /* v clamped to the edge instead of repeating                 */
+};
+enum { /* SpriteViewMode modes */
+  E3D_SPRITE_FACE_CAMERA = 1,  /* parallel to the camera's image plane (the default)       */
+  E3D_SPRITE_FIXED = 2,        /* its own orientation                                      */
+  E3D_SPRITE_UPRIGHT = 3,      /* turns about y only, toward the camera                    */
+  E3D_SPRITE_UPRIGHT_FREE = 4  /* upright, turned and tilted toward the camera             */
+};
+enum { /* CreateLight types */
+  E3D_LIGHT_DIRECTIONAL = 1,   /* along the light's +z                                     */
+  E3D_LIGHT_POINT = 2,
+  E3D_LIGHT_SPOT = 3
+};
+
 typedef struct E3DEntity* Entity;
 typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;

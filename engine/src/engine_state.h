@@ -100,13 +100,13 @@ struct E3DEntity {
 
   // Sprites.
   glm::vec2 sprite_half{1.0f, 1.0f};
-  int view_mode = 1;
+  int view_mode = E3D_SPRITE_FACE_CAMERA;
 
   // Cameras.
   float near_plane = 1.0f, far_plane = 1000.0f;
 
   // Lights.
-  int light_type = 1;
+  int light_type = E3D_LIGHT_DIRECTIONAL;
 
   // Per-frame cache filled by RenderWorld.
   glm::mat4 world{1.0f};

@@ -3,6 +3,7 @@
    BMP, GIF and TGA go through SDL2_image; no other format is decoded at all. In every format the
    size the header states is checked against the limit before any memory is taken for pixels. */
 #include "image_decode.h"
+#include "diagnostics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,7 @@ namespace e3d {
 namespace {
 
 void report(const char* file, const std::string& reason) {
-  std::fprintf(stderr, "engine3d: cannot load image \"%s\": %s\n", file, reason.c_str());
+  e3d::report("cannot load image \"%s\": %s", file, reason.c_str());
 }
 
 std::string too_large(std::size_t width, std::size_t height) {

@@ -121,12 +121,12 @@ glm::quat sprite_rotation(const E3DEntity& sprite, const glm::mat4& cam_world) {
   const glm::vec3 to_sprite = glm::vec3(sprite.world[3]) - glm::vec3(cam_world[3]);
   const float flat = std::sqrt(to_sprite.x * to_sprite.x + to_sprite.z * to_sprite.z);
   switch (sprite.view_mode) {
-    case 2:  // fixed: the sprite's own orientation
+    case E3D_SPRITE_FIXED:  // fixed: the sprite's own orientation
       return rotation_of(sprite.world);
-    case 3:  // upright, turned about y only to face the camera
+    case E3D_SPRITE_UPRIGHT:  // upright, turned about y only to face the camera
       if (flat < 1e-12f) return rotation_of(cam_world);
       return euler_rotation(0.0f, glm::degrees(std::atan2(-to_sprite.x, to_sprite.z)), 0.0f);
-    case 4:  // upright (no roll), turned and tilted toward the camera
+    case E3D_SPRITE_UPRIGHT_FREE:  // upright (no roll), turned and tilted toward the camera
       if (flat < 1e-12f && std::fabs(to_sprite.y) < 1e-12f) return rotation_of(cam_world);
       return euler_rotation(glm::degrees(std::atan2(to_sprite.y, flat)),
                             glm::degrees(std::atan2(-to_sprite.x, to_sprite.z)), 0.0f);
@@ -240,7 +240,9 @@ void ScaleSprite(Entity sprite, float x, float y) {
 }
 
 void SpriteViewMode(Entity sprite, int mode) {
-  if (sprite && sprite->kind == Kind::Sprite && mode >= 1 && mode <= 4) sprite->view_mode = mode;
+  if (sprite && sprite->kind == Kind::Sprite && mode >= E3D_SPRITE_FACE_CAMERA &&
+      mode <= E3D_SPRITE_UPRIGHT_FREE)
+    sprite->view_mode = mode;
 }
 
 }  // extern "C"

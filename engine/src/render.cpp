@@ -15,6 +15,7 @@
 #include <GL/glext.h>
 
 #include "engine_state.h"
+#include "diagnostics.h"
 
 namespace e3d {
 namespace {
@@ -127,9 +128,9 @@ bool is_drawable(const E3DEntity& e) {
 }
 
 bool needs_blending(E3DEntity& e) {
-  if (e.alpha < 1.0f || e.blend != 1 || (e.fx & 32)) return true;
+  if (e.alpha < 1.0f || e.blend != E3D_BLEND_ALPHA || (e.fx & E3D_FX_FORCE_BLEND)) return true;
   if (e.texture && e.texture->has_alpha) return true;
-  if ((e.fx & 2) && e.kind != Kind::Sprite) {
+  if ((e.fx & E3D_FX_VERTEX_COLORS) && e.kind != Kind::Sprite) {
     local_radius(e);  // refreshes vertex_alpha too
     return e.vertex_alpha;
   }
@@ -162,7 +163,7 @@ void collect_occluders(const Camera& cam, EngineState& s) {
   for (const DrawItem& item : s.draw_list) {
     const E3DEntity& e = *item.entity;
     if (item.blended || e.order != 0 || !is_shell(e)) continue;
-    if (!e.inside_out && !(e.fx & 16)) continue;
+    if (!e.inside_out && !(e.fx & E3D_FX_NO_CULLING)) continue;
     if (e.texture && e.texture->masked) continue;
     const glm::vec3 c(e.world[3]);
     if (glm::length(cam.position - c) + 2.0f * cam.near_plane >= shell_inner_radius(e)) continue;
@@ -306,14 +307,14 @@ void set_lights(const Camera& cam, const EngineState& s) {
     glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
     glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
     glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
-    if (e.light_type == 1) {
+    if (e.light_type == E3D_LIGHT_DIRECTIONAL) {
       const GLfloat towards[4] = {-dir.x, -dir.y, -dir.z, 0};  // GL wants the way to the light
       glLightfv(light, GL_POSITION, towards);
       glLightf(light, GL_SPOT_CUTOFF, 180.0f);
     } else {
       const GLfloat at[4] = {pos.x, pos.y, pos.z, 1};
       glLightfv(light, GL_POSITION, at);
-      if (e.light_type == 3) {
+      if (e.light_type == E3D_LIGHT_SPOT) {
         const GLfloat spot[3] = {dir.x, dir.y, dir.z};
         glLightfv(light, GL_SPOT_DIRECTION, spot);
         glLightf(light, GL_SPOT_CUTOFF, 45.0f);
@@ -492,7 +493,7 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
   const float wide = static_cast<float>(t->upload_width) / std::fabs(texture_scale(t->scale_u));
   const float tall = static_cast<float>(t->upload_height) / std::fabs(texture_scale(t->scale_v));
   const float focal = static_cast<float>(s.width) * 0.5f;  // pixels per unit at depth 1
-  if (e.kind == Kind::Sprite && e.view_mode != 1) {
+  if (e.kind == Kind::Sprite && e.view_mode != E3D_SPRITE_FACE_CAMERA) {
     // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
     // focal * h / D^2 pixels per unit whichever way it runs; the farthest point in view bounds D.
     const glm::vec3 x(model[0]), y(model[1]);
@@ -571,9 +572,11 @@ int clip_polygon(glm::vec2* poly, int n, float a, float b, float c) {
 SpriteCut cut_sprite(const E3DEntity& e, float texels) {
   SpriteCut cut;
   const E3DTexture* t = e.texture;
-  if (!t || t->gl_name == 0 || e.view_mode != 1 || (e.blend != 1 && e.blend != 3)) return cut;
+  if (!t || t->gl_name == 0 || e.view_mode != E3D_SPRITE_FACE_CAMERA ||
+      (e.blend != E3D_BLEND_ALPHA && e.blend != E3D_BLEND_ADD))
+    return cut;
   if (texture_scale(t->scale_u) != 1.0f || texture_scale(t->scale_v) != 1.0f) return cut;
-  const auto& reach = e.blend == 3 ? t->colour_reach : t->alpha_reach;
+  const auto& reach = e.blend == E3D_BLEND_ADD ? t->colour_reach : t->alpha_reach;
   if (reach.empty() || !std::isfinite(texels)) return cut;
   // Room for the driver's rounding when it picks the level.
   const float ratio = kLevelMargin * texels;
@@ -629,12 +632,13 @@ bool adds_nothing(const DrawItem& item) {
   if (!item.blended) return false;
   const E3DEntity& e = *item.entity;
   const E3DTexture* t = e.texture && e.texture->gl_name != 0 ? e.texture : nullptr;
-  if (e.blend == 3) {
+  if (e.blend == E3D_BLEND_ADD) {
     // Lit or not, the colour scales every channel: a colour at or below 0 adds 0.
-    if (!(e.fx & 2) && std::max({e.color.r, e.color.g, e.color.b}) <= 0.0f) return true;
+    if (!(e.fx & E3D_FX_VERTEX_COLORS) && std::max({e.color.r, e.color.g, e.color.b}) <= 0.0f)
+      return true;
     return t && !t->colour_reach.empty() && t->colour_reach[0].empty;
   }
-  if (e.blend == 1) return t && !t->alpha_reach.empty() && t->alpha_reach[0].empty;
+  if (e.blend == E3D_BLEND_ALPHA) return t && !t->alpha_reach.empty() && t->alpha_reach[0].empty;
   return false;
 }
 
@@ -774,17 +778,17 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
     glDepthMask(GL_FALSE);
   }
   apply_blend(item);
-  if (e.fx & 16) {
+  if (e.fx & E3D_FX_NO_CULLING) {
     glDisable(GL_CULL_FACE);
   } else {
     glEnable(GL_CULL_FACE);
   }
-  if (e.fx & 1) {
+  if (e.fx & E3D_FX_FULLBRIGHT) {
     glDisable(GL_LIGHTING);
   } else {
     glEnable(GL_LIGHTING);
   }
-  glShadeModel((e.fx & 4) ? GL_FLAT : GL_SMOOTH);
+  glShadeModel((e.fx & E3D_FX_FLAT) ? GL_FLAT : GL_SMOOTH);
   const glm::vec4 tint(e.color / 255.0f, e.alpha);
   glColor4f(tint.r, tint.g, tint.b, tint.a);
 
@@ -841,7 +845,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, Pass pas
         textured, nullptr);
     glDisable(GL_SCISSOR_TEST);
   } else {
-    const bool vertex_colors = (e.fx & 2) != 0;
+    const bool vertex_colors = (e.fx & E3D_FX_VERTEX_COLORS) != 0;
     if (floor_row >= s.height) return;  // all of it under the ground
     if (floor_row > 0) {
       glEnable(GL_SCISSOR_TEST);
@@ -942,7 +946,7 @@ void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/
   EngineState& s = state();
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version) {
-    std::fprintf(stderr, "engine3d: Graphics3D: no OpenGL context is current\n");
+    report("Graphics3D: no OpenGL context is current");
     s.graphics_ready = false;
     return;
   }

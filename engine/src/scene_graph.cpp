@@ -165,7 +165,8 @@ Entity CreatePivot(Entity parent) {
 
 Entity CreateLight(int type, Entity parent) {
   E3DEntity* e = create_entity(Kind::Light, parent);
-  e->light_type = (type >= 1 && type <= 3) ? type : 1;
+  e->light_type =
+      (type >= E3D_LIGHT_DIRECTIONAL && type <= E3D_LIGHT_SPOT) ? type : E3D_LIGHT_DIRECTIONAL;
   return e;
 }
 

@@ -13,6 +13,7 @@
 #include <SDL2/SDL_image.h>
 
 #include "engine_state.h"
+#include "diagnostics.h"
 #include "image_decode.h"
 
 namespace e3d {
@@ -128,7 +129,8 @@ static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  const bool repeat_u = !(t.flags & 16), repeat_v = !(t.flags & 32);
+  const bool repeat_u = !(t.flags & E3D_TEXTURE_CLAMP_U),
+             repeat_v = !(t.flags & E3D_TEXTURE_CLAMP_V);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat_u ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat_v ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -193,8 +195,8 @@ static void upload_checked(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
   GLint level0_width = 0;
   glBindTexture(GL_TEXTURE_2D, t.gl_name);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level0_width);
-  std::fprintf(stderr, "engine3d: cannot upload image \"%s\" (%dx%d): OpenGL error 0x%04X\n",
-               t.file.c_str(), t.width, t.height, error);
+  report("cannot upload image \"%s\" (%dx%d): OpenGL error 0x%04X", t.file.c_str(), t.width,
+         t.height, error);
   if (level0_width == 0) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &t.gl_name);
@@ -233,12 +235,12 @@ static bool read_image(const char* file, int flags, E3DTexture& t,
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     std::uint8_t* p = &rgba[i];
     // Alpha asked for on an image without its own: take it from the brightness.
-    if ((flags & 2) && !own_alpha) p[3] = std::max({p[0], p[1], p[2]});
-    if ((flags & 4) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
+    if ((flags & E3D_TEXTURE_ALPHA) && !own_alpha) p[3] = std::max({p[0], p[1], p[2]});
+    if ((flags & E3D_TEXTURE_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
     // Masked texels are cut by the alpha test; only partial alpha needs blending then.
-    if (p[3] < 255 && !((flags & 4) && p[3] == 0)) t.has_alpha = true;
+    if (p[3] < 255 && !((flags & E3D_TEXTURE_MASKED) && p[3] == 0)) t.has_alpha = true;
   }
-  t.masked = (flags & 4) != 0;
+  t.masked = (flags & E3D_TEXTURE_MASKED) != 0;
   return true;
 }
 
@@ -250,7 +252,7 @@ extern "C" {
 
 Texture LoadTexture(const char* file, int flags) {
   if (!file || !*file) {
-    std::fprintf(stderr, "engine3d: cannot load image: no file name given\n");
+    report("cannot load image: no file name given");
     return nullptr;
   }
   auto t = std::make_unique<E3DTexture>();
