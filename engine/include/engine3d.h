@@ -31,7 +31,8 @@
    Where it lives
      Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
      (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
-     sprites), textures.cpp (images and textures), render.cpp (the GL binding and drawing).
+     sprites), textures.cpp (images and textures), draw.cpp (the GL binding and drawing, with
+     gl_state.cpp, camera.cpp and visibility.cpp beside it).
 
    Left out on purpose
      Animation, collisions, picking, shaders, multiple texture layers per entity. */
@@ -87,7 +88,7 @@ typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
-/* ---- Setup and world: render.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) ------------ */
+/* ---- Setup and world: draw.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) -------------- */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to current GL context */
 void UpdateWorld(float anim_speed);                       /* advance the world one step            */
 void RenderWorld(void);                                   /* clear and draw every camera's view    */
