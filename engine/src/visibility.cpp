@@ -68,13 +68,15 @@ int clip_to_plane(glm::vec3* poly, int n, const glm::vec4& plane) {
   return m;
 }
 
-// Two cases of texels_per_pixel are known:
+}  // namespace
+
+// The ratio is known in three cases:
+// - a sprite in any other view mode: bounded through the farthest point of it in view;
 // - a sprite facing the camera: its quad is parallel to the image, so the ratio is the same all
 //   over it;
 // - a sphere around the camera: every facet faces the eye, and texture coordinates run on each
 //   flat facet at the rate of the ring of its vertices nearest the pole (the pole triangles take
 //   their slice's middle), so the steepest rate is that of the first ring's chords.
-}  // namespace
 
 float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
                        const EngineState& s) {
