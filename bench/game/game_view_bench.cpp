@@ -5,7 +5,8 @@
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
 // with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
 // Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
-//        [--pictures DIR] [--frames DIR]   (run under xvfb-run; figures go to stdout)
+//        [--pictures DIR] [--frames DIR] [--sweep [STEP] | --sample N]   (run under xvfb-run;
+//        figures to stdout)
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -23,6 +24,7 @@
 
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "view_sweep.h"
 #include "window.h"
 #include "x_display.h"
 
@@ -349,6 +351,32 @@ int CompareFrames(const std::string& dir) {
   return 0;
 }
 
+// --sweep [STEP]: the demo's scene from every whole-degree yaw at pitches -30..90 in steps of
+// STEP degrees (default 5) at four sun angles, each view drawn with the visibility tests on and
+// off and checked as the suite checks its sample; the views that fail are listed.
+// --sample N: the suite's seeded sample of N views instead.
+int Sweep(const std::vector<SweepView>& all) {
+  long views = 0, failed = 0, ground = 0, sky = 0;
+  int worst = 0, dot = 0;
+  for (const SweepView& v : all) {
+    const ViewFindings f = CheckView(v);
+    ++views;
+    worst = std::max(worst, f.savings_worst);
+    dot = std::max(dot, f.zenith_dot);
+    ground += f.ground_holes;
+    sky += f.sky_holes;
+    if (f.Fails()) {
+      ++failed;
+      std::printf("  %s\n", f.Describe(v).c_str());
+    }
+  }
+  std::printf(
+      "sweep: %ld views, %ld failing; worst savings difference %d, ground holes %ld px, "
+      "sky holes %ld px, worst zenith dot %d\n",
+      views, failed, worst, ground, sky, dot);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 // Every draw call of the engine comes here first (the program exports this symbol, so the
@@ -387,6 +415,7 @@ int main(int argc, char** argv) {
   bool quick = false, shimmer = false;
   double share = 1.0;  // --share X: draw this share of each view's frames
   std::string pictures, frames;
+  int sweep_step = 0, sample = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
       quick = true;
@@ -402,6 +431,10 @@ int main(int argc, char** argv) {
       g_save_dir = argv[++i];
     else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
       frames = argv[++i];
+    else if (!std::strcmp(argv[i], "--sample") && i + 1 < argc)
+      sample = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--sweep"))
+      sweep_step = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[++i]) : 5;
   }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
@@ -417,6 +450,11 @@ int main(int argc, char** argv) {
     Pictures(pictures);
     ClearWorld(1, 1, 1);
     return 0;
+  }
+  if (sweep_step > 0 || sample > 0) {
+    const int status = Sweep(sample > 0 ? SeededViews(kSweepSeed, sample) : AllViews(sweep_step));
+    ClearWorld(1, 1, 1);
+    return status;
   }
   if (!frames.empty()) {
     CompareFrames(frames);
