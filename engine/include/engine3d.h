@@ -163,6 +163,22 @@ void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the tar
 void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform;
                                                         a parent below e: nothing (no cycles)    */
 
+/* ---- Reading transforms back, moving: transforms_api.cpp. global 1: the world's values, 0:
+        the parent's space. A null handle reads 0. ---------------------------------------- */
+float EntityX(Entity e, int global);                 /* position                                  */
+float EntityY(Entity e, int global);
+float EntityZ(Entity e, int global);
+float EntityPitch(Entity e, int global);             /* -90..90; angles RotateEntity takes back   */
+float EntityYaw(Entity e, int global);               /* above -180, up to 180                     */
+float EntityRoll(Entity e, int global);              /* above -180, up to 180; 0 when facing straight up or
+                                                        down (the turn is all yaw then)          */
+float EntityScaleX(Entity e, int global);            /* global: times every ancestor's scale      */
+float EntityScaleY(Entity e, int global);
+float EntityScaleZ(Entity e, int global);
+void MoveEntity(Entity e, float x, float y, float z); /* step along its own (turned) axes         */
+void TranslateEntity(Entity e, float x, float y, float z, int global); /* step along the parent's
+                                                        axes, or the world's (global 1)          */
+
 /* ---- Appearance: scene_graph.cpp (EntityTexture: textures.cpp; ScaleSprite,
         SpriteViewMode: meshes.cpp) -------------------------------------------------------- */
 void ShowEntity(Entity e);

@@ -47,4 +47,93 @@ TEST_F(Api, ErrorLinesGoToTheHandlerInsteadOfStderrUntilItIsCleared) {
   EXPECT_EQ(err.back(), '\n');
 }
 
+::testing::AssertionResult Close(glm::vec3 got, glm::vec3 want, float tol = 1e-3f) {
+  if (glm::length(got - want) <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x << ", "
+         << want.y << ", " << want.z << ")";
+}
+
+glm::vec3 Position(Entity e, int global) {
+  return {EntityX(e, global), EntityY(e, global), EntityZ(e, global)};
+}
+glm::vec3 Angles(Entity e, int global) {
+  return {EntityPitch(e, global), EntityYaw(e, global), EntityRoll(e, global)};
+}
+
+TEST_F(Api, AnglesReadBackAreTheOnesRotateEntityTakes) {
+  struct Case {
+    glm::vec3 set;   // pitch, yaw, roll given
+    glm::vec3 read;  // what comes back
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},
+      {{30, 0, 0}, {30, 0, 0}},
+      {{0, -45, 0}, {0, -45, 0}},
+      {{0, 0, 60}, {0, 0, 60}},
+      {{-20, 135, -170}, {-20, 135, -170}},
+      {{10, 370, 0}, {10, 10, 0}},    // a yaw past a full turn reads within -180..180
+      {{120, 0, 0}, {60, 180, 180}},  // over the top: the same orientation, pitch within 90
+      {{90, 30, 25}, {90, 55, 0}},    // straight up: all of the turn is yaw
+      {{-90, 0, 40}, {-90, -40, 0}},  // straight down: roll and yaw turn about one axis
+  };
+  Entity e = CreatePivot(nullptr);
+  Entity again = CreatePivot(nullptr);
+  for (const Case& c : cases) {
+    RotateEntity(e, c.set.x, c.set.y, c.set.z, 0);
+    const glm::vec3 read = Angles(e, 0);
+    EXPECT_TRUE(Close(read, c.read, 1e-2f))
+        << "set " << c.set.x << " " << c.set.y << " " << c.set.z;
+    RotateEntity(again, read.x, read.y, read.z, 0);
+    EXPECT_GT(std::fabs(glm::dot(again->rotation, e->rotation)), 1.0f - 1e-5f)
+        << "the angles read back give the same orientation";
+  }
+}
+
+TEST_F(Api, PositionAnglesAndScaleReadBackInTheParentsSpaceAndTheWorlds) {
+  Entity parent = CreatePivot(nullptr);
+  PositionEntity(parent, 10, 0, 0, 0);
+  RotateEntity(parent, 0, 90, 0, 0);  // its +z is the world's -x
+  ScaleEntity(parent, 2, 3, 4, 0);
+  Entity child = CreatePivot(parent);
+  PositionEntity(child, 0, 1, 5, 0);
+  RotateEntity(child, 10, 20, 0, 0);
+  ScaleEntity(child, 0.5f, 2, 1, 0);
+
+  EXPECT_TRUE(Close(Position(child, 0), {0, 1, 5}));
+  EXPECT_TRUE(Close(Position(child, 1), {10 - 5 * 4, 3, 0}));
+  EXPECT_TRUE(Close(Angles(child, 0), {10, 20, 0}, 1e-2f));
+  EXPECT_TRUE(Close(Angles(child, 1), {10, 110, 0}, 1e-2f));
+  EXPECT_TRUE(Close({EntityScaleX(child, 0), EntityScaleY(child, 0), EntityScaleZ(child, 0)},
+                    {0.5f, 2, 1}));
+  EXPECT_TRUE(
+      Close({EntityScaleX(child, 1), EntityScaleY(child, 1), EntityScaleZ(child, 1)}, {1, 6, 4}));
+  EXPECT_EQ(EntityX(nullptr, 1), 0.0f);
+  EXPECT_EQ(EntityYaw(nullptr, 0), 0.0f);
+  EXPECT_EQ(EntityScaleZ(nullptr, 1), 0.0f);
+}
+
+TEST_F(Api, MoveGoesAlongTheEntitysOwnAxesAndTranslateAlongTheParentsOrTheWorlds) {
+  Entity parent = CreatePivot(nullptr);
+  RotateEntity(parent, 0, 90, 0, 0);  // parent's +z is the world's -x
+  ScaleEntity(parent, 2, 2, 2, 0);
+  Entity e = CreatePivot(parent);
+  RotateEntity(e, 90, 0, 0, 0);  // its own +z is its parent's +y
+
+  MoveEntity(e, 0, 0, 1);
+  EXPECT_TRUE(Close(Position(e, 0), {0, 1, 0})) << "forward, as it faces";
+  TranslateEntity(e, 0, 0, 1, 0);
+  EXPECT_TRUE(Close(Position(e, 0), {0, 1, 1})) << "along the parent's +z";
+  EXPECT_TRUE(Close(Position(e, 1), {-2, 2, 0}));
+  TranslateEntity(e, 0, 0, 3, 1);
+  EXPECT_TRUE(Close(Position(e, 1), {-2, 2, 3})) << "three world units along the world's +z";
+  EXPECT_EQ(Angles(e, 0), glm::vec3(90, 0, 0)) << "moving does not turn it";
+
+  ScaleEntity(parent, 0, 1, 1, 0);  // flattened: no world step can be expressed in it
+  const glm::vec3 before = Position(e, 0);
+  TranslateEntity(e, 1, 1, 1, 1);
+  EXPECT_TRUE(Close(Position(e, 0), before));
+  MoveEntity(nullptr, 1, 1, 1);
+  TranslateEntity(nullptr, 1, 1, 1, 1);
+}
+
 }  // namespace
