@@ -122,8 +122,8 @@ void UpdateWorld(float anim_speed);                       /* nothing moves by it
 void RenderWorld(void);                                   /* clear and draw every camera's view */
 void ClearWorld(int entities, int brushes, int textures); /* free what the non-zero flags name  */
 
-/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp;
-        LoadSprite: textures.cpp). parent 0: a root entity. -------------------------------- */
+/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp; cube, cylinder,
+        cone: primitives.cpp; LoadSprite: textures.cpp). parent 0: a root entity. ---------- */
 Entity CreateCamera(Entity parent);                  /* see Defaults above                        */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
@@ -135,6 +135,13 @@ Entity CreatePlane(int divisions, Entity parent);    /* endless ground at the en
                                                         from above, reaching the camera's far
                                                         range; a divisions x divisions grid
                                                         (1..256, clamped) for per-vertex light */
+Entity CreateCube(Entity parent);                    /* (-1,-1,-1)..(1,1,1), each face textured
+                                                        0..1, upright on the sides               */
+Entity CreateCylinder(int segments, int solid, Entity parent); /* radius 1, y -1..1, segments
+                                                        3..100 (clamped) around; solid 1 closes
+                                                        both ends; u around, v top to bottom     */
+Entity CreateCone(int segments, int solid, Entity parent); /* apex (0,1,0), base radius 1 at
+                                                        y -1; as the cylinder otherwise          */
 Entity LoadSprite(const char* file, int flags, Entity parent); /* CreateSprite + LoadTexture;
                                                         0 when the image cannot be loaded       */
 

@@ -3,7 +3,10 @@
    cylinder and cone, meshes loaded from Wavefront OBJ files, and collisions between entities. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -134,6 +137,90 @@ TEST_F(Api, MoveGoesAlongTheEntitysOwnAxesAndTranslateAlongTheParentsOrTheWorlds
   EXPECT_TRUE(Close(Position(e, 0), before));
   MoveEntity(nullptr, 1, 1, 1);
   TranslateEntity(nullptr, 1, 1, 1, 1);
+}
+
+// Every triangle of the entity's surfaces, by corner positions.
+std::vector<std::array<glm::vec3, 3>> Triangles(Entity e) {
+  std::vector<std::array<glm::vec3, 3>> out;
+  for (const auto& surf : e->surfaces) {
+    for (std::size_t i = 0; i + 2 < surf->indices.size(); i += 3) {
+      out.push_back({surf->vertices[surf->indices[i]].position,
+                     surf->vertices[surf->indices[i + 1]].position,
+                     surf->vertices[surf->indices[i + 2]].position});
+    }
+  }
+  return out;
+}
+
+// Volume enclosed, positive when every front faces out (the divergence theorem over the fronts).
+float SignedVolume(Entity e) {
+  float v = 0;
+  for (const auto& t : Triangles(e)) v += glm::dot(t[0], glm::cross(t[1], t[2])) / 6.0f;
+  return v;
+}
+
+// Closed and consistently wound: every edge, by its end points, is crossed once each way.
+bool Watertight(Entity e) {
+  std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+  auto key = [](glm::vec3 p) {
+    auto q = [](float x) { return std::round(x * 1e4f) / 1e4f + 0.0f; };
+    return std::array<float, 3>{q(p.x), q(p.y), q(p.z)};
+  };
+  for (const auto& t : Triangles(e)) {
+    for (int i = 0; i < 3; ++i) {
+      const auto a = key(t[i]), b = key(t[(i + 1) % 3]);
+      if (a == b) continue;  // a sliver at a cone's apex
+      ++edges[{a, b}];
+    }
+  }
+  for (const auto& [edge, n] : edges) {
+    const auto back = edges.find({edge.second, edge.first});
+    if (n != 1 || back == edges.end() || back->second != 1) return false;
+  }
+  return !edges.empty();
+}
+
+TEST_F(Api, CubeCylinderAndConeAreClosedFaceOutAndHoldTheirVolume) {
+  const float pi = glm::pi<float>();
+  auto polygon_area = [pi](int n) { return 0.5f * n * std::sin(2 * pi / n); };
+  struct Case {
+    const char* what;
+    Entity (*make)();
+    float volume;
+  } cases[] = {
+      {"cube", [] { return CreateCube(nullptr); }, 8.0f},
+      {"cylinder of 16", [] { return CreateCylinder(16, 1, nullptr); }, 2 * polygon_area(16)},
+      {"cone of 12", [] { return CreateCone(12, 1, nullptr); }, 2 * polygon_area(12) / 3},
+      {"cylinder of 1 takes 3", [] { return CreateCylinder(1, 1, nullptr); }, 2 * polygon_area(3)},
+      {"cone of 1000 takes 100", [] { return CreateCone(1000, 1, nullptr); },
+       2 * polygon_area(100) / 3},
+  };
+  for (const Case& c : cases) {
+    Entity e = c.make();
+    EXPECT_TRUE(Watertight(e)) << c.what;
+    EXPECT_NEAR(SignedVolume(e), c.volume, 1e-3f) << c.what;
+    for (const auto& surf : e->surfaces) {
+      for (const e3d::Vertex& v : surf->vertices) {
+        EXPECT_LE(
+            std::max({std::fabs(v.position.x), std::fabs(v.position.y), std::fabs(v.position.z)}),
+            1.0f + 1e-5f)
+            << c.what;
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f) << c.what;
+        EXPECT_TRUE(v.uv.x >= 0 && v.uv.x <= 1 && v.uv.y >= 0 && v.uv.y <= 1) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(Api, AnOpenCylinderOrConeHasItsSideAloneFacingAwayFromTheAxis) {
+  for (Entity e : {CreateCylinder(8, 0, nullptr), CreateCone(8, 0, nullptr)}) {
+    EXPECT_FALSE(Watertight(e));
+    for (const auto& t : Triangles(e)) {
+      const glm::vec3 centre = (t[0] + t[1] + t[2]) / 3.0f;
+      const glm::vec3 front = glm::cross(t[1] - t[0], t[2] - t[0]);
+      EXPECT_GT(glm::dot(front, glm::vec3(centre.x, 0, centre.z)), 0.0f);
+    }
+  }
 }
 
 }  // namespace
