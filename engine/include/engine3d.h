@@ -203,6 +203,16 @@ void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; other valu
 void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
                                                         0 < near < far, else ignored             */
 
+/* ---- Mesh files: mesh_file.cpp --------------------------------------------------------- */
+#define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
+Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f; polygons split
+                                     into triangles; materials ignored), one surface per object or
+                                     group; OBJ's right-handed space mirrored in z (its +z front
+                                     faces a camera looking along +z), v turned to count from the
+                                     image's top; normals made where the file has none. Missing,
+                                     not a regular file, too large, unparsable, no faces or a face
+                                     index out of range: one error line and 0 */
+
 /* ---- Textures: textures.cpp ------------------------------------------------------------ */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
 Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load  */

@@ -223,4 +223,85 @@ TEST_F(Api, AnOpenCylinderOrConeHasItsSideAloneFacingAwayFromTheAxis) {
   }
 }
 
+std::string WriteText(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST_F(Api, LoadMeshReadsAnObjFileMirroredIntoOurSpace) {
+  // One triangle in the xy plane, front toward OBJ's +z, with texture coordinates and no normals.
+  const std::string path = WriteText("triangle.obj",
+                                     "# a comment\n"
+                                     "v 0 0 0\nv 2 0 0\nv 0 1 0.5\n"
+                                     "vt 0 0\nvt 1 0\nvt 0 1\n"
+                                     "f 1/1 2/2 3/3\n");
+  Entity e = LoadMesh(path.c_str(), nullptr);
+  ASSERT_NE(e, nullptr);
+  const auto tris = Triangles(e);
+  ASSERT_EQ(tris.size(), 1u);
+  const glm::vec3 front = glm::cross(tris[0][1] - tris[0][0], tris[0][2] - tris[0][0]);
+  EXPECT_LT(front.z, 0.0f) << "OBJ's +z front faces a camera looking along our +z";
+  const auto& v = e->surfaces[0]->vertices;
+  ASSERT_EQ(v.size(), 3u);
+  for (const e3d::Vertex& x : v) {
+    if (x.position.y > 0.5f) {
+      EXPECT_TRUE(Close(x.position, {0, 1, -0.5f})) << "z mirrored";
+      EXPECT_NEAR(x.uv.y, 0.0f, 1e-6f) << "OBJ's v = 1 is the image's top row";
+    }
+  }
+  e3d::refresh_normals(*e->surfaces[0]);
+  EXPECT_TRUE(Close(v[0].normal, glm::normalize(front))) << "normals made from the triangle";
+
+  // A cube of six quads with normals: closed, facing out, its normals kept.
+  std::string cube = "o box\n";
+  for (int i = 0; i < 8; ++i) {
+    cube += "v " + std::to_string(i & 1 ? 1 : -1) + " " + std::to_string(i & 2 ? 1 : -1) + " " +
+            std::to_string(i & 4 ? 1 : -1) + "\n";
+  }
+  cube += "vn 0 0 1\n";  // only the +z face gives one
+  // Counter-clockwise seen from outside, as OBJ files wind their fronts.
+  cube += "f 5//1 6//1 8//1 7//1\nf 1 3 4 2\nf 1 5 7 3\nf 2 4 8 6\nf 3 7 8 4\nf 1 2 6 5\n";
+  Entity box = LoadMesh(WriteText("cube.obj", cube).c_str(), nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(Watertight(box));
+  EXPECT_NEAR(SignedVolume(box), 8.0f, 1e-4f);
+  for (const e3d::Vertex& x : box->surfaces[0]->vertices) {
+    if (x.position.z < -0.5f && x.normal == glm::vec3(0, 0, -1)) return;
+  }
+  ADD_FAILURE() << "the file's +z normal is kept, mirrored to -z";
+}
+
+TEST_F(Api, LoadMeshRefusesWhatItCannotUseWithOneLineAndNoEntity) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"missing", ::testing::TempDir() + "no_such_mesh.obj", "No such file"},
+      {"a directory", ::testing::TempDir(), "not a regular file"},
+      {"no faces", WriteText("points.obj", "v 0 0 0\nv 1 0 0\n"), "no faces"},
+      {"not text at all", WriteText("binary.obj", std::string("\0\x01\xff\x7f", 4)), "no faces"},
+      {"a face past the vertices", WriteText("past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"),
+       "does not have"},
+      {"a relative index before the first",
+       WriteText("before.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -7\n"), "does not have"},
+      {"a normal it lacks",
+       WriteText("normal.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//1 2//1 3//1\n"), "does not have"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    SetErrorHandler(Collect, &lines);
+    EXPECT_EQ(LoadMesh(c.path.c_str(), nullptr), nullptr) << c.what;
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << c.what << ": " << lines[0];
+  }
+  EXPECT_TRUE(e3d::state().entities.empty()) << "nothing half-made is left behind";
+  std::vector<std::string> lines;
+  SetErrorHandler(Collect, &lines);
+  EXPECT_EQ(LoadMesh(nullptr, nullptr), nullptr);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
 }  // namespace
