@@ -203,6 +203,11 @@ void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; other valu
 void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
                                                         0 < near < far, else ignored             */
 
+/* ---- Collisions: collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
+        their surfaces must share a point: one wholly inside another does not touch it. ---- */
+int EntitiesTouch(Entity a, Entity b);               /* 1 when they touch now, else 0            */
+Entity EntityCollided(Entity e);                     /* the first-made mesh e touches now, or 0  */
+
 /* ---- Mesh files: mesh_file.cpp --------------------------------------------------------- */
 #define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
 Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f; polygons split

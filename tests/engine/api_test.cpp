@@ -304,4 +304,70 @@ TEST_F(Api, LoadMeshRefusesWhatItCannotUseWithOneLineAndNoEntity) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST_F(Api, EntitiesTouchWhenTheirSurfacesShareAPoint) {
+  struct Case {
+    const char* what;
+    glm::vec3 at, turn;  // where the second cube is, and how it is turned
+    int touch;
+  } cases[] = {
+      {"apart", {3, 0, 0}, {0, 0, 0}, 0},
+      {"overlapping", {1.5f, 0.5f, 0}, {0, 0, 0}, 1},
+      {"face to face", {2, 0, 0}, {0, 0, 0}, 1},
+      {"bounding spheres meet, boxes do not", {2.2f, 2.2f, 0}, {0, 0, 0}, 0},
+      {"a turned corner reaching in", {2.2f, 0, 0}, {0, 45, 0}, 1},
+      {"the same turned corner short of it", {2.5f, 0, 0}, {0, 45, 0}, 0},
+  };
+  Entity a = CreateCube(nullptr);
+  Entity b = CreateCube(nullptr);
+  for (const Case& c : cases) {
+    PositionEntity(b, c.at.x, c.at.y, c.at.z, 0);
+    RotateEntity(b, c.turn.x, c.turn.y, c.turn.z, 0);
+    EXPECT_EQ(EntitiesTouch(a, b), c.touch) << c.what;
+    EXPECT_EQ(EntitiesTouch(b, a), c.touch) << c.what;
+  }
+}
+
+TEST_F(Api, CollisionsSeeTheWorldTransformAndSkipWhatCannotCollide) {
+  Entity a = CreateCube(nullptr);
+  Entity parent = CreatePivot(nullptr);
+  ScaleEntity(parent, 2, 2, 2, 0);
+  Entity big = CreateSphere(8, parent);  // radius 2 in the world
+  PositionEntity(big, 1.4f, 0, 0, 0);    // centre at x 2.8: reaches x 0.8
+  EXPECT_EQ(EntitiesTouch(a, big), 1);
+  PositionEntity(parent, 0.5f, 0, 0, 0);
+  EXPECT_EQ(EntitiesTouch(a, big), 0) << "moved with its parent";
+
+  Entity inner = CreateSphere(8, nullptr);
+  ScaleEntity(inner, 0.5f, 0.5f, 0.5f, 0);
+  EXPECT_EQ(EntitiesTouch(a, inner), 0) << "wholly inside: the surfaces never meet";
+
+  Entity near = CreateCube(nullptr);
+  PositionEntity(near, 1, 1, 1, 0);
+  HideEntity(near);
+  EXPECT_EQ(EntitiesTouch(a, near), 0) << "hidden";
+  ShowEntity(near);
+  EXPECT_EQ(EntitiesTouch(a, near), 1);
+  EXPECT_EQ(EntitiesTouch(a, a), 0) << "itself";
+  EXPECT_EQ(EntitiesTouch(a, CreatePivot(nullptr)), 0);
+  EXPECT_EQ(EntitiesTouch(a, CreateSprite(nullptr)), 0);
+  EXPECT_EQ(EntitiesTouch(a, nullptr), 0);
+  EXPECT_EQ(EntitiesTouch(nullptr, a), 0);
+}
+
+TEST_F(Api, EntityCollidedNamesTheFirstMadeMeshItTouches) {
+  Entity me = CreateCube(nullptr);
+  Entity far = CreateCube(nullptr);
+  PositionEntity(far, 5, 0, 0, 0);
+  EXPECT_EQ(EntityCollided(me), nullptr);
+  Entity first = CreateCone(8, 1, nullptr);
+  PositionEntity(first, 1.5f, 0, 0, 0);
+  Entity second = CreateCylinder(8, 1, nullptr);
+  PositionEntity(second, -1.5f, 0, 0, 0);
+  EXPECT_EQ(EntityCollided(me), first);
+  HideEntity(first);
+  EXPECT_EQ(EntityCollided(me), second);
+  EXPECT_EQ(EntityCollided(far), nullptr);
+  EXPECT_EQ(EntityCollided(nullptr), nullptr);
+}
+
 }  // namespace
