@@ -291,7 +291,8 @@ void Pictures(const std::string& dir) {
 
 // --frames DIR: the scene over a fixed sweep of views (yaw, pitch, four sun angles), each frame
 // kept as DIR/view_NNN.ppm the first time and compared with it on later runs: the worst channel
-// difference and the channels off by more than 2 are printed for every view that changed.
+// difference and the channels off by more than 2 are printed for every view that changed, whose
+// new frame is kept as DIR/new_view_NNN.ppm.
 int CompareFrames(const std::string& dir) {
   const double suns[] = {100, 160, 250, 330};
   const float pitches[] = {-30, -10, 0, 5, 30, 60, 90};
@@ -335,6 +336,8 @@ int CompareFrames(const std::string& dir) {
         worst_all = std::max(worst_all, worst);
         if (worst > 0) {
           ++changed;
+          g_save_dir = dir;
+          SavePpm(px, ("new_" + std::string(name)).c_str());  // beside the kept one, to look at
           std::printf("  %s sun %.1f pitch %g yaw %d: worst %d, channels off by >2: %ld\n", name,
                       SUNANGLE, pitch, yaw, worst, off);
         }
