@@ -22,11 +22,22 @@
      to near. RenderWorld clears to black and sets every GL state it uses; it hands the context
      back with the texture matrix the identity on every unit, the alpha function GL_ALWAYS, 0,
      and the modelview matrix current. Every texture is mip-mapped, whatever its flags.
-     Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
-     and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
+     Colours 0..255, alphas 0..1, used as given. A missing or unreadable image prints one line
+     on stderr and gives 0.
      Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with
      one line (from the size the file's header states, before decoding). An image larger than the
      context's largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
+
+   Handles
+     Entity, Texture and Surface handles are opaque values that carry a slot and a generation;
+     they are checked on every call, never followed blindly. 0 means "none": as a parent it
+     means the root, anywhere else the operation does nothing and returns 0 or -1. A handle
+     whose object is gone -- freed by FreeEntity or FreeTexture, freed with an ancestor, its
+     mesh freed (surfaces), or cleared by ClearWorld -- and a value the engine never gave out
+     are refused the same way, with one line on stderr naming the operation: never a crash,
+     and never the newer object that took its place. A dead parent is not "none": Create calls
+     given one return 0 and EntityParent leaves the entity where it is. FreeEntity costs what
+     the freed subtree holds, however many other entities there are.
 
    Where it lives
      Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
