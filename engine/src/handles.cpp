@@ -46,6 +46,11 @@ E3DSurface* surface_of(Surface h, const char* op) {
   return lookup(state().surface_handles, h, "surface", op);
 }
 
+bool parent_of(Entity h, const char* op, E3DEntity** parent) {
+  *parent = entity_of(h, op);
+  return !h || *parent;
+}
+
 Entity handle_of(const E3DEntity* e) {
   return e ? to_handle<Entity>(e->handle) : nullptr;
 }

@@ -46,7 +46,7 @@ void refresh_normals(E3DSurface& s) {
 }
 
 // Every surface gets a handle, so that any of them can be given out and checked the same way.
-static E3DSurface* add_surface(E3DEntity& mesh) {
+E3DSurface* add_surface(E3DEntity& mesh) {
   auto owned = std::make_unique<E3DSurface>();
   if (!give_handle(*owned)) return nullptr;
   owned->mesh = &mesh;
@@ -117,7 +117,6 @@ void build_plane(E3DEntity& e, int divisions) {
       s->indices.insert(s->indices.end(), {a, c, b, b, c, d});
     }
   }
-  e.divisions = n;
   e.bounds_dirty = true;
 }
 

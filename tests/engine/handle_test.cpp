@@ -34,6 +34,19 @@ std::string TinyBmp() {
   return path;
 }
 
+// A one-triangle OBJ file, for LoadMesh.
+std::string TinyObj() {
+  const std::string path = ::testing::TempDir() + "handle_test_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".obj";
+  std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  return path;
+}
+
+// The files the Load operations read.
+struct Files {
+  std::string image, mesh;
+};
+
 // Everything an operation could change, for every live entity, texture and surface, as text.
 std::string Snapshot() {
   std::ostringstream out;
@@ -75,6 +88,7 @@ struct Handles : public ::testing::Test {
   void SetUp() override {
     ClearWorld(1, 1, 1);
     image_ = TinyBmp();
+    files_ = {image_, TinyObj()};
   }
   void TearDown() override { ClearWorld(1, 1, 1); }
 
@@ -94,6 +108,7 @@ struct Handles : public ::testing::Test {
   }
 
   std::string image_;
+  Files files_;
   Entity live_parent_ = nullptr, live_mesh_ = nullptr, live_sprite_ = nullptr,
          live_camera_ = nullptr;
   Surface live_surface_ = nullptr;
@@ -112,11 +127,15 @@ struct DeadEntity {
 // returned (0 where it returns nothing), which must be null or -1.
 struct EntityOp {
   const char* name;
-  std::function<std::intptr_t(Entity e, Entity live, Texture tex, const std::string& image)> call;
+  std::function<std::intptr_t(Entity e, Entity live, Texture tex, const Files& files)> call;
 };
 
 std::intptr_t Ptr(const void* p) {
   return reinterpret_cast<std::intptr_t>(p);
+}
+// A float result, 0 only when it is exactly 0.
+std::intptr_t Float(float f) {
+  return f == 0.0f ? 0 : 1;
 }
 
 const std::vector<EntityOp>& EntityOps() {
@@ -129,7 +148,7 @@ const std::vector<EntityOp>& EntityOps() {
       {"CreateSphere", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateSphere(6, e)); }},
       {"CreatePlane", [](Entity e, Entity, Texture, auto&) { return Ptr(CreatePlane(2, e)); }},
       {"LoadSprite", [](Entity e, Entity, Texture,
-                        const std::string& image) { return Ptr(LoadSprite(image.c_str(), 1, e)); }},
+                        const Files& f) { return Ptr(LoadSprite(f.image.c_str(), 1, e)); }},
       {"CreateSurface",
        [](Entity e, Entity, Texture, auto&) { return Ptr(CreateSurface(e, nullptr)); }},
       {"ScaleMesh", [](Entity e, Entity, Texture, auto&) { return ScaleMesh(e, 2, 2, 2), 0; }},
@@ -163,6 +182,29 @@ const std::vector<EntityOp>& EntityOps() {
       {"ScaleSprite", [](Entity e, Entity, Texture, auto&) { return ScaleSprite(e, 3, 4), 0; }},
       {"SpriteViewMode", [](Entity e, Entity, Texture, auto&) { return SpriteViewMode(e, 2), 0; }},
       {"CameraRange", [](Entity e, Entity, Texture, auto&) { return CameraRange(e, 2, 30), 0; }},
+      {"CreateCube", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateCube(e)); }},
+      {"CreateCylinder",
+       [](Entity e, Entity, Texture, auto&) { return Ptr(CreateCylinder(8, 1, e)); }},
+      {"CreateCone", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateCone(8, 1, e)); }},
+      {"LoadMesh",
+       [](Entity e, Entity, Texture, const Files& f) { return Ptr(LoadMesh(f.mesh.c_str(), e)); }},
+      {"EntityX", [](Entity e, Entity, Texture, auto&) { return Float(EntityX(e, 1)); }},
+      {"EntityY", [](Entity e, Entity, Texture, auto&) { return Float(EntityY(e, 0)); }},
+      {"EntityZ", [](Entity e, Entity, Texture, auto&) { return Float(EntityZ(e, 1)); }},
+      {"EntityPitch", [](Entity e, Entity, Texture, auto&) { return Float(EntityPitch(e, 1)); }},
+      {"EntityYaw", [](Entity e, Entity, Texture, auto&) { return Float(EntityYaw(e, 0)); }},
+      {"EntityRoll", [](Entity e, Entity, Texture, auto&) { return Float(EntityRoll(e, 1)); }},
+      {"EntityScaleX", [](Entity e, Entity, Texture, auto&) { return Float(EntityScaleX(e, 1)); }},
+      {"EntityScaleY", [](Entity e, Entity, Texture, auto&) { return Float(EntityScaleY(e, 0)); }},
+      {"EntityScaleZ", [](Entity e, Entity, Texture, auto&) { return Float(EntityScaleZ(e, 1)); }},
+      {"MoveEntity", [](Entity e, Entity, Texture, auto&) { return MoveEntity(e, 1, 2, 3), 0; }},
+      {"TranslateEntity",
+       [](Entity e, Entity, Texture, auto&) { return TranslateEntity(e, 1, 2, 3, 1), 0; }},
+      {"EntitiesTouch",
+       [](Entity e, Entity live, Texture, auto&) { return std::intptr_t{EntitiesTouch(e, live)}; }},
+      {"EntitiesTouch",
+       [](Entity e, Entity live, Texture, auto&) { return std::intptr_t{EntitiesTouch(live, e)}; }},
+      {"EntityCollided", [](Entity e, Entity, Texture, auto&) { return Ptr(EntityCollided(e)); }},
   };
   return ops;
 }
@@ -214,7 +256,7 @@ TEST_F(Handles, DeadEntityHandleGivenToAnyOperationDoesNothingAndSaysSoInOneLine
       const std::string before = Snapshot();
       std::intptr_t result = 0;
       const auto lines =
-          LinesOf([&] { result = op.call(dead, live_sprite_, live_texture_, image_); });
+          LinesOf([&] { result = op.call(dead, live_sprite_, live_texture_, files_); });
       EXPECT_EQ(result, 0) << "a null handle or -1 where the operation returns something";
       EXPECT_EQ(Snapshot(), before) << "nothing changed";
       ASSERT_EQ(lines.size(), 1u) << "one line";
@@ -297,7 +339,7 @@ TEST_F(Handles, DeadSurfaceAndTextureHandlesDoNothingAndSaySoInOneLine) {
 // Null keeps its meaning: "none", in silence. A null parent is the root.
 TEST_F(Handles, NullHandlesStaySilent) {
   const auto lines = LinesOf([this] {
-    for (const EntityOp& op : EntityOps()) op.call(nullptr, nullptr, nullptr, image_);
+    for (const EntityOp& op : EntityOps()) op.call(nullptr, nullptr, nullptr, files_);
     AddVertex(nullptr, 0, 0, 0, 0, 0, 0);
     AddTriangle(nullptr, 0, 0, 0);
     VertexColor(nullptr, 0, 0, 0, 0, 0);
@@ -305,7 +347,7 @@ TEST_F(Handles, NullHandlesStaySilent) {
     FreeTexture(nullptr);
   });
   EXPECT_TRUE(lines.empty()) << lines.front();
-  EXPECT_EQ(state().entities.size(), 8u) << "the Create calls and LoadSprite made roots";
+  EXPECT_EQ(state().entities.size(), 12u) << "the ten Create calls, LoadSprite and LoadMesh";
 }
 
 // Freeing takes an entity out of its parent's children wherever it stands among them, and the
