@@ -55,7 +55,10 @@
      modes (the window belongs to the program).
 
    Where it lives
-     Each section below names the file of engine/src/ that holds its operations. */
+     Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
+     (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
+     sprites), textures.cpp (images and textures), draw.cpp (the GL binding and drawing, with
+     gl_state.cpp, camera.cpp and visibility.cpp beside it). */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 
@@ -113,7 +116,7 @@ typedef void (*E3DErrorHandler)(const char* line, void* user);
 void SetErrorHandler(E3DErrorHandler on_error, void* user); /* each error line ("engine3d: ...",
                                  no newline) goes to on_error(line, user) instead of stderr; 0 restores stderr */
 
-/* ---- Setup and world: render.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) ------------ */
+/* ---- Setup and world: draw.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) -------------- */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to the current GL
                                  context; width, height in pixels (<= 0: the GL viewport's size);
                                  depth, mode, rate unused (the window is the program's);
