@@ -98,6 +98,7 @@ double Percentile(std::vector<double> v, double q) {
 
 struct Star {
   double elongation, core, peak;  // peak: levels above the local background
+  bool across;                    // longer across the screen than up and down
   int warmth;                     // red minus blue at the peak, levels
 };
 
@@ -146,7 +147,7 @@ std::vector<Star> FindStars(const Frame& f, double lowest, double highest) {
       const double mid = (a + c) / 2, half = std::sqrt(((a - c) / 2) * ((a - c) / 2) + b * b);
       const double major = mid + half, minor = std::max(mid - half, 1e-6);
       const unsigned char* p = f.At(x, y);
-      stars.push_back({std::sqrt(major / minor), kFwhmPerSigma * std::sqrt(major), height,
+      stars.push_back({std::sqrt(major / minor), kFwhmPerSigma * std::sqrt(major), height, a > c,
                        static_cast<int>(p[0]) - static_cast<int>(p[2])});
     }
   }
@@ -155,8 +156,9 @@ std::vector<Star> FindStars(const Frame& f, double lowest, double highest) {
 
 void ReportStars(const char* band, const std::vector<Star>& stars) {
   std::vector<double> el, core, peak;
-  int warm = 0, cool = 0;
+  int warm = 0, cool = 0, across = 0;
   for (const Star& s : stars) {
+    across += s.across;
     el.push_back(s.elongation);
     core.push_back(s.core);
     peak.push_back(s.peak);
@@ -166,10 +168,11 @@ void ReportStars(const char* band, const std::vector<Star>& stars) {
   const double n = std::max<double>(1, static_cast<double>(stars.size()));
   std::printf(
       "  stars %-22s %5zu stars  elongation median %.2f p90 %.2f  core width median %.2f p90 "
-      "%.2f px\n  %-28s brightness p10/p50/p90 %.0f/%.0f/%.0f levels, warm %.0f%% cool %.0f%%\n",
+      "%.2f px\n  %-28s brightness p10/p50/p90 %.0f/%.0f/%.0f levels, warm %.0f%% cool %.0f%%, "
+      "longer across %.0f%%\n",
       band, stars.size(), Percentile(el, 0.5), Percentile(el, 0.9), Percentile(core, 0.5),
       Percentile(core, 0.9), "", Percentile(peak, 0.1), Percentile(peak, 0.5),
-      Percentile(peak, 0.9), 100 * warm / n, 100 * cool / n);
+      Percentile(peak, 0.9), 100 * warm / n, 100 * cool / n, 100 * across / n);
 }
 
 constexpr double kNightAngle = 255;  // stars full, sky and dusk spheres gone
