@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,8 +93,19 @@ double TiledFbm(double u, double v, int basePeriod, int octaves, std::uint64_t s
 struct Image {
   int width, height;
   bool alpha;
-  std::vector<double> px;  // 4 per pixel
+  std::vector<double> px;  // 4 per pixel, unless the image is indexed
+  // An indexed image: one palette entry (RGBA, 0..1) per pixel. It decodes from a quarter of the
+  // bytes of RGBA, which counts for a large tile at start-up.
+  std::vector<std::array<double, 4>> palette;
+  std::vector<std::uint8_t> index;
   Image(int w, int h, bool withAlpha) : width(w), height(h), alpha(withAlpha), px(w * h * 4, 0) {}
+  static Image Indexed(int w, int h, std::vector<std::array<double, 4>> colours) {
+    Image img(0, 0, true);
+    img.width = w, img.height = h;
+    img.palette = std::move(colours);
+    img.index.assign(static_cast<std::size_t>(w) * h, 0);
+    return img;
+  }
   double* At(int x, int y) { return &px[(static_cast<std::size_t>(y) * width + x) * 4]; }
   void Set(int x, int y, Rgb c, double a = 1) {
     double* p = At(x, y);
@@ -104,21 +116,31 @@ struct Image {
   }
 };
 
+std::uint8_t Byte(double v) {
+  return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0));
+}
+
 bool WritePng(const Image& image, const std::string& path) {
-  const int channels = image.alpha ? 4 : 3;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * channels);
-  for (std::size_t i = 0, n = static_cast<std::size_t>(image.width) * image.height; i < n; ++i) {
-    for (int c = 0; c < channels; ++c) {
-      bytes[i * channels + c] =
-          static_cast<std::uint8_t>(std::lround(Clamp01(image.px[i * 4 + c]) * 255.0));
-    }
-  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
-  png.format = image.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr)) {
+  std::vector<std::uint8_t> bytes, colours;
+  if (!image.palette.empty()) {
+    png.format = PNG_FORMAT_RGBA_COLORMAP;
+    png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
+    for (const auto& c : image.palette)
+      for (double v : c) colours.push_back(Byte(v));
+    bytes = image.index;
+  } else {
+    const int channels = image.alpha ? 4 : 3;
+    bytes.resize(static_cast<std::size_t>(image.width) * image.height * channels);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(image.width) * image.height; i < n; ++i)
+      for (int c = 0; c < channels; ++c) bytes[i * channels + c] = Byte(image.px[i * 4 + c]);
+    png.format = image.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  }
+  if (!png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0,
+                               colours.empty() ? nullptr : colours.data())) {
     std::fprintf(stderr, "make_sky_images: cannot write %s: %s\n", path.c_str(), png.message);
     return false;
   }
@@ -536,19 +558,39 @@ Image MoonMask() {
 }
 
 // ---- Clouds ---------------------------------------------------------------------------------
-// Tileable fair-weather clouds: white tops, grey undersides, clear sky between, in the alpha.
+// The demo lays the tile eight times across a layer 10000 wide and 200 up, so overhead a pixel of
+// its 1024-wide, 90-degree view spans 0.39 units and a tile 1250: 1600 texels keep it magnified
+// no more than twice there. A tile that size is costly to decode, so it is indexed: each texel
+// is one of 256 steps of cloud density, each step's grey and alpha in the palette.
+constexpr int kCloudTile = 1600;
+constexpr int kCloudSteps = 256;
+
+// How a cloud looks at a density step (0 the clearest, 1 the thickest this tile holds): clear
+// sky below its edge, then bright thin edges, greying towards thick middles, as seen from below.
+std::array<double, 4> CloudColour(double density) {
+  const double a = Smoothstep(0.0, 0.3, density);
+  const double shade = 0.99 - 0.22 * Smoothstep(0.2, 1.0, density);
+  return {shade, shade, shade * 1.01, a * 0.97};
+}
+
+// Tileable fair-weather clouds. The density is warped noise whose cover changes across the tile,
+// so that the repeat does not read as a grid from the ground, and whose finest octave is a few
+// texels wide, for detail overhead.
 Image Clouds() {
-  Image img(512, 512, true);
+  std::vector<std::array<double, 4>> palette;
+  for (int k = 0; k < kCloudSteps; ++k) palette.push_back(CloudColour(k / (kCloudSteps - 1.0)));
+  Image img = Image::Indexed(kCloudTile, kCloudTile, std::move(palette));
+  constexpr double kClear = 0.52, kThickest = 0.74;  // noise values at step 0 and the last step
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) {
       const double u = (x + 0.5) / img.width, v = (y + 0.5) / img.height;
-      // Broad shapes only: the layer is seen at grazing angles towards the horizon, where fine
-      // detail would shimmer.
-      const double density = TiledFbm(u, v, 4, 5, 606);
-      const double a = Smoothstep(0.48, 0.70, density);
-      // Thicker parts are a little darker underneath, as seen from below.
-      const double shade = 1.0 - 0.12 * Smoothstep(0.60, 0.85, density);
-      img.Set(x, y, Rgb{shade * 0.92, shade * 0.93, shade * 0.95}, a * 0.95);
+      const double wu = u + 0.06 * (TiledFbm(u, v, 3, 3, 611) - 0.5);
+      const double wv = v + 0.06 * (TiledFbm(u, v, 3, 3, 612) - 0.5);
+      const double cover = TiledFbm(u, v, 2, 2, 607) - 0.5;
+      const double density = TiledFbm(wu, wv, 8, 7, 606) + 0.14 * cover;
+      const double step = Clamp01((density - kClear) / (kThickest - kClear));
+      img.index[static_cast<std::size_t>(y) * img.width + x] =
+          static_cast<std::uint8_t>(std::lround(step * (kCloudSteps - 1)));
     }
   }
   return img;

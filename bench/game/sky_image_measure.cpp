@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -333,13 +334,48 @@ void MeasureClouds() {
 
 // ---- Loading -------------------------------------------------------------------------------
 
+// Decoding alone, as the engine asks libpng for it (RGBA, eight bits a channel): what the file
+// itself costs, apart from the engine's upload.
+double DecodeMs(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return NAN;
+  const auto t0 = std::chrono::steady_clock::now();
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<unsigned char> pixels;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return NAN;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                     png_get_valid(png, info, PNG_INFO_tRNS);
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  for (png_uint_32 y = 0; y < h; ++y) rows.push_back(&pixels[static_cast<std::size_t>(y) * w * 4]);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void MeasureLoading() {
-  ChangeDirectory(GetExeDirectory() + "/data/gfx/");
-  double total = 0;
-  std::printf("  load ms (decode + upload, best of 3):");
+  const std::string gfx = GetExeDirectory() + "/data/gfx/";
+  ChangeDirectory(gfx);
+  double total = 0, decoded = 0;
+  std::printf("  image ms, best of 3, decode alone / LoadTexture (decode + upload):\n   ");
   for (std::size_t i = 0; i < SKY_IMAGE_COUNT; ++i) {
-    double best = 1e9;
+    double best = 1e9, decode = 1e9;
     for (int k = 0; k < 3; ++k) {
+      decode = std::min(decode, DecodeMs(gfx + SKY_IMAGE_FILES[i]));
       glFinish();
       const auto t0 = std::chrono::steady_clock::now();
       const Texture t = LoadTexture(SKY_IMAGE_FILES[i], E3D_TEXTURE_COLOR);
@@ -350,9 +386,10 @@ void MeasureLoading() {
       FreeTexture(t);
     }
     total += best;
-    std::printf(" %s %.1f", SKY_IMAGE_FILES[i], best);
+    decoded += decode;
+    std::printf(" %s %.1f/%.1f", SKY_IMAGE_FILES[i], decode, best);
   }
-  std::printf("; all ten %.1f ms\n", total);
+  std::printf("\n    all ten: decode %.1f ms, LoadTexture %.1f ms\n", decoded, total);
   ChangeDirectory(GetExeDirectory());
 }
 
