@@ -158,7 +158,7 @@ double Elevation(double v) {
 // Day sky colour at an elevation in degrees: deep blue overhead, paling to a hazy white-blue at
 // the horizon, with most of the change in the lowest 30 degrees as in a real clear sky.
 Rgb DaySkyColour(double elevation) {
-  const Rgb zenith{0.12, 0.33, 0.78}, mid{0.33, 0.58, 0.92}, horizon{0.78, 0.88, 0.97};
+  const Rgb zenith{0.12, 0.33, 0.78}, mid{0.40, 0.60, 0.93}, horizon{0.84, 0.88, 0.96};
   if (elevation < 0) return horizon;  // under the ground plane; pale so no dark seam shows
   const double h = Clamp01(elevation / 90.0);
   const Rgb upper = Mix(mid, zenith, std::pow(h, 0.8));
@@ -453,24 +453,23 @@ Image Sun() {
   return img;
 }
 
-// The evening halo, drawn additively and tinted orange by the demo: a bright core and a wide
-// horizontal band, on black. The sprite is stretched 240 x 110, so the band spreads along the
-// horizon.
+// The evening halo, drawn additively and tinted orange by the demo. The sprite is stretched
+// 240 x 110, so the glow is drawn 110/240 as wide as tall in the image and shows round. It is
+// red-orange before the tint, so that added to the blue sky it warms it towards rose and never
+// raises green above red (a yellow glow over blue reads as olive and rims in green). Its
+// brightness falls smoothly and without a step to nothing well inside the sprite's edge.
+constexpr double kSunHaloAspect = 110.0 / 240.0;  // the demo's ScaleSprite(SUNHOF, 240, 110)
+
 Image SunHalo() {
   Image img(256, 256, false);
+  const Rgb warm{1.0, 0.50, 0.30};
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) {
       const double dx = (x + 0.5) / img.width * 2 - 1, dy = (y + 0.5) / img.height * 2 - 1;
-      const double r = std::hypot(dx, dy);
-      const double core = std::exp(-std::pow(r / 0.08, 2.0));
-      const double wide = std::exp(-r / 0.22) * 0.55;
-      const double band =
-          std::exp(-std::pow(dy / 0.05, 2.0)) * std::exp(-std::abs(dx) / 0.35) * 0.35;
-      const double edge = 1 - Smoothstep(0.8, 1.0, std::max(std::abs(dx), std::abs(dy)));
-      // Nothing at all beyond its reach (the engine then draws only where the glow is).
-      const double reach = 1 - Smoothstep(0.55, 0.85, r);
-      const double k = std::min(1.0, (core + wide) * reach + band) * edge;
-      img.Set(x, y, Rgb{k, k, k});
+      const double r = std::hypot(dx / kSunHaloAspect, dy);  // 1 at the sprite's top edge
+      const double k = (0.5 * std::exp(-std::pow(r / 0.1, 2.0)) + 0.5 * std::exp(-r / 0.28)) *
+                       (1 - Smoothstep(0.4, 1.0, r));
+      img.Set(x, y, Rgb{warm.r * k, warm.g * k, warm.b * k});
     }
   }
   return img;
@@ -478,18 +477,18 @@ Image SunHalo() {
 
 // The soft glow shared by three sprites (the sun's close halo, its wide evening wash, and the
 // moon's wide glow), with the glow in the alpha channel, so the demo's tint colours it. By day the
-// tint is a pale yellow, and a wide faint veil of it over the blue sky reads as a green-grey ring:
-// so the glow is dense close to the centre, where it covers the sky and reads as warm light, and
-// gone well inside the sprite's edge. A little red in the image itself keeps it warm under the
-// tint and gives the moon a soft cream glow.
+// tint is yellow with little blue, and a glow that blends the blue sky towards yellow passes
+// through green on the way: so the image itself is rose-white, which under the day tint blends
+// towards a pale peach, red always leading green. The glow is dense close to the centre and gone
+// well inside the sprite's edge (the evening wash stretches it 340 x 210, so little of it is wide).
 Image SoftGlow() {
   Image img(256, 256, true);
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) {
       const double r = Radius(img, x, y);
-      const double a = (0.70 * std::exp(-r / 0.07) + 0.16 * std::exp(-std::pow(r / 0.22, 2.0))) *
-                       (1 - Smoothstep(0.40, 0.62, r));
-      img.Set(x, y, Rgb{1.0, 0.86, 0.74}, a);
+      const double a = (0.72 * std::exp(-r / 0.06) + 0.12 * std::exp(-std::pow(r / 0.2, 2.0))) *
+                       (1 - Smoothstep(0.3, 0.6, r));
+      img.Set(x, y, Rgb{1.0, 0.78, 0.82}, a);
     }
   }
   return img;

@@ -237,6 +237,17 @@ void MeasureGlow(double angle, float pitch, float yaw, const char* name) {
   double sx = 0, sy = 0;
   if (!f.Project(0, std::sin(a), std::cos(a), sx, sy)) return;
   const Rings r = RingsRound(f, sx, sy);
+  // The glow's own shape: what the sun's halos add to the sky, with the cloud layer hidden
+  // (clouds crossing a ring would read as rims and dents, and the sky's own gradient as a
+  // stretch along the horizon).
+  HideEntity(CLOUDS);
+  Frame glow = Render(angle, pitch, yaw, (std::string(name) + "_no_clouds").c_str());
+  for (Entity halo : {SUNHOF, SUNHOF2, SUNHOF3}) HideEntity(halo);
+  const Frame sky = Render(angle, pitch, yaw, (std::string(name) + "_no_halos").c_str());
+  for (Entity e : {CLOUDS, SUNHOF, SUNHOF2, SUNHOF3}) ShowEntity(e);
+  for (std::size_t i = 0; i < glow.rgb.size(); ++i)
+    glow.rgb[i] = static_cast<unsigned char>(std::max(0, glow.rgb[i] - sky.rgb[i]));
+  const Rings shape = RingsRound(glow, sx, sy);
   constexpr int kMinPixels = 6;
   // Green above both red and blue, in each sector; the worst of all.
   double fringe = -255, fringe_radius = 0;
@@ -247,17 +258,19 @@ void MeasureGlow(double angle, float pitch, float yaw, const char* name) {
       const double g = c[1] - std::max(c[0], c[2]);
       if (g > fringe) fringe = g, fringe_radius = i * kRingStep;
     }
-  // Roundness: how far out each sector's brightness falls to a quarter of its way from the far
-  // sky (the outermost ring) to the glow 24 px out, past the sun's disc; sectors that meet the
+  // Roundness: how far out each sector's added light falls to a quarter of its way from the
+  // outermost ring to the glow 24 px out, past the sun's disc; sectors that meet the
   // horizon or the window's edge first do not count. A rim: the largest rise in brightness going
   // outward from there.
-  auto luma = [&](int i, int s) { return (r.rgb[i][s][0] + r.rgb[i][s][1] + r.rgb[i][s][2]) / 3; };
+  auto luma = [&](int i, int s) {
+    return (shape.rgb[i][s][0] + shape.rgb[i][s][1] + shape.rgb[i][s][2]) / 3;
+  };
   constexpr int kInner = 24 / kRingStep;
   double far = 0, inner = 0;
   int far_n = 0, inner_n = 0;
   for (int s = 0; s < kSectors; ++s) {
-    if (r.n[kRings - 1][s] >= kMinPixels) far += luma(kRings - 1, s), ++far_n;
-    if (r.n[kInner][s] >= kMinPixels) inner += luma(kInner, s), ++inner_n;
+    if (shape.n[kRings - 1][s] >= kMinPixels) far += luma(kRings - 1, s), ++far_n;
+    if (shape.n[kInner][s] >= kMinPixels) inner += luma(kInner, s), ++inner_n;
   }
   far /= std::max(1, far_n);
   inner /= std::max(1, inner_n);
@@ -265,7 +278,7 @@ void MeasureGlow(double angle, float pitch, float yaw, const char* name) {
   double shortest = 1e9, longest = 0, rim = 0;
   for (int s = 0; s < kSectors; ++s) {
     double last = 1e9;
-    for (int i = kInner; i < kRings && r.n[i][s] >= kMinPixels; ++i) {
+    for (int i = kInner; i < kRings && shape.n[i][s] >= kMinPixels; ++i) {
       const double l = luma(i, s);
       rim = std::max(rim, l - last);
       last = l;
