@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -120,28 +121,58 @@ std::uint8_t Byte(double v) {
   return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0));
 }
 
+// Written with no row filter: the demo decodes every image at start-up, and unfiltering costs
+// more there than the smaller files it buys would save.
 bool WritePng(const Image& image, const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  std::vector<std::uint8_t> bytes, colours;
-  if (!image.palette.empty()) {
-    png.format = PNG_FORMAT_RGBA_COLORMAP;
-    png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
-    for (const auto& c : image.palette)
-      for (double v : c) colours.push_back(Byte(v));
+  const bool indexed = !image.palette.empty();
+  const int channels = indexed ? 1 : image.alpha ? 4 : 3;
+  std::vector<std::uint8_t> bytes;
+  if (indexed) {
     bytes = image.index;
   } else {
-    const int channels = image.alpha ? 4 : 3;
     bytes.resize(static_cast<std::size_t>(image.width) * image.height * channels);
     for (std::size_t i = 0, n = static_cast<std::size_t>(image.width) * image.height; i < n; ++i)
       for (int c = 0; c < channels; ++c) bytes[i * channels + c] = Byte(image.px[i * 4 + c]);
-    png.format = image.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   }
-  if (!png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0,
-                               colours.empty() ? nullptr : colours.data())) {
-    std::fprintf(stderr, "make_sky_images: cannot write %s: %s\n", path.c_str(), png.message);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "make_sky_images: cannot write %s\n", path.c_str());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_color> colours;
+  std::vector<png_byte> alphas;
+  for (const auto& c : image.palette) {
+    colours.push_back({Byte(c[0]), Byte(c[1]), Byte(c[2])});
+    alphas.push_back(Byte(c[3]));
+  }
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < image.height; ++y)
+    rows.push_back(&bytes[static_cast<std::size_t>(y) * image.width * channels]);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    std::fclose(file);
+    std::fprintf(stderr, "make_sky_images: cannot write %s\n", path.c_str());
+    return false;
+  }
+  png_init_io(png, file);
+  const int type = indexed       ? PNG_COLOR_TYPE_PALETTE
+                   : image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                                 : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+  }
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    std::fprintf(stderr, "make_sky_images: cannot write %s\n", path.c_str());
     return false;
   }
   return true;
