@@ -406,6 +406,14 @@ void MeasureLoading() {
   ChangeDirectory(GetExeDirectory());
 }
 
+// With --save: the sky round the compass at several times of day, for looking at.
+void SaveSweep() {
+  for (double angle : {90.2, 140.0, 185.0, 220.0, 300.0, 345.0})
+    for (float yaw : {0.f, 90.f, 180.f, 270.f})
+      Render(angle, 20, yaw,
+             ("look_" + std::to_string(int(angle)) + "_" + std::to_string(int(yaw))).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,6 +441,7 @@ int main(int argc, char** argv) {
     MeasureGlow(5, 10, 0, "sunrise");
     MeasureGlow(15, 15, 0, "morning");
     MeasureLoading();
+    if (!g_save_dir.empty()) SaveSweep();
   }
   ClearWorld(1, 1, 1);
   return 0;
