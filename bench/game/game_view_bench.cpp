@@ -199,8 +199,9 @@ void Shimmer() {
 }
 
 // --pictures DIR: the README's pictures, as the window shows them (the overlay's text included),
-// at the normal day's own pace, plus two views for checking. PPM files, named after the view.
-void Pictures(const std::string& dir) {
+// at the normal day's own pace, plus two views for checking. PPM files, named after the view; a
+// picture that cannot be written is named on stderr and fails the run.
+bool Pictures(const std::string& dir) {
   struct Picture {
     const char* name;
     double angle;
@@ -216,10 +217,14 @@ void Pictures(const std::string& dir) {
     DemoFrame(false);
     DemoFrame(false);
     const std::vector<unsigned char> px = sky_scene::CaptureShown();  // as X shows it
-    g_save_dir = dir;
-    SavePpm(px, (std::string(p.name) + ".ppm").c_str());
+    const std::string path = dir + "/" + p.name + ".ppm";
+    if (!sky_scene::SavePpm(px, path)) {
+      std::fprintf(stderr, "game_view_bench: cannot write %s\n", path.c_str());
+      return false;
+    }
     std::printf("  %s: sun %.16g, pitch %g, yaw %g\n", p.name, SUNANGLE, p.pitch, p.yaw);
   }
+  return true;
 }
 
 // --frames DIR: the scene over a fixed sweep of views (yaw, pitch, four sun angles), each frame
@@ -344,9 +349,9 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
   if (!pictures.empty()) {
-    Pictures(pictures);
+    const bool taken = Pictures(pictures);
     ClearWorld(1, 1, 1);
-    return 0;
+    return taken ? 0 : 1;
   }
   if (!frames.empty()) {
     CompareFrames(frames);

@@ -85,7 +85,11 @@ Frame Render(double sun_angle, float pitch, float yaw, const char* name) {
   for (int y = 0; y < f.h; ++y) {
     std::memcpy(&f.rgb[y * row], &up[static_cast<std::size_t>(f.h - 1 - y) * row], row);
   }
-  if (!g_save_dir.empty()) sky_scene::SavePpm(up, g_save_dir + "/" + name + ".ppm");
+  const std::string path = g_save_dir + "/" + name + ".ppm";
+  if (!g_save_dir.empty() && !sky_scene::SavePpm(up, path)) {
+    std::fprintf(stderr, "sky_image_measure: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
   return f;
 }
 
