@@ -26,9 +26,15 @@
 #include "sky.h"
 #include "view_sweep.h"
 #include "window.h"
-#include "x_display.h"
+#include "sky_scene.h"
 
 namespace {
+
+using sky_scene::DayAt;
+using sky_scene::DemoFrame;
+using sky_scene::LayAngleOverWindow;
+using sky_scene::ReadFrame;
+using sky_scene::ResetDay;
 
 bool g_count = false;              // count the fragments of every engine draw call
 bool g_detail = false;             // --detail: print each draw's count for one frame of each view
@@ -38,37 +44,6 @@ GLuint g_query = 0;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The demo's day-night state from its start, then `steps` day-night steps without drawing.
-void ResetDay(long steps) {
-  SUNANGLE = 90.0;
-  STARALPHA = 1.0;
-  SUNALPHA = 0.0;
-  STARBIT = 0;
-  SUNBIT = 0;
-  for (long i = 0; i < steps; ++i) UPDATESKY();
-}
-
-// The overlay as the demo's loop lays it: the sun angle printed on a clear page, over the window,
-// then the swap.
-void LayAngleOverWindow() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
-  LockPage();
-  ClearPage();
-  DrawText(10, 10, text);
-  UnlockPage();
-  SCREENSYNC();
-}
-
-// One frame as the demo's loop draws it, less the mouse, the keys and the 1 ms sleep.
-void DemoFrame(bool step) {
-  CameraRange(CAMERA, 1, 1e10f);
-  if (step) UPDATESKY();
-  UpdateWorld(1.0f);
-  RenderWorld();
-  LayAngleOverWindow();
 }
 
 void OverlayOnlyFrame() {
@@ -157,108 +132,124 @@ double Overdraw(const View& v) {
   return total / static_cast<double>(samples);
 }
 
-// Reads the window as it was just drawn, before the overlay and the swap: rows bottom up, RGB.
-std::vector<unsigned char> ReadFrame() {
-  std::vector<unsigned char> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  return px;
-}
-
 // Cloud shimmer: draw the noon sky looking a few degrees up, pan one degree to the right, warp
 // the second frame back onto the first through the rotation and compare, in the band just above
 // the horizon and higher up. Flicker shows as pixels that change although the view only turned.
 std::string g_save_dir;  // --save DIR: the two shimmer frames as PPM files
 
 void SavePpm(const std::vector<unsigned char>& px, const char* name) {
-  if (g_save_dir.empty()) return;
-  const std::string path = g_save_dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fprintf(f, "P6 %d %d 255\n", OGL::SCRX, OGL::SCRY);
-  for (int y = OGL::SCRY - 1; y >= 0; --y) {
-    std::fwrite(&px[static_cast<std::size_t>(y) * OGL::SCRX * 3], 1,
-                static_cast<std::size_t>(OGL::SCRX) * 3, f);
-  }
-  std::fclose(f);
+  if (!g_save_dir.empty()) sky_scene::SavePpm(px, g_save_dir + "/" + name);
 }
 
-void Shimmer() {
+// The lowest row above the horizon where the cloud layer shows: frame `with` against the same
+// view drawn without the layer, the first row where more than half the pixels differ.
+int CloudEdgeRow(const std::vector<unsigned char>& with, const std::vector<unsigned char>& without,
+                 int horizon) {
   const int w = OGL::SCRX, h = OGL::SCRY;
-  ResetDay(1);
-  const float yaw0 = 0.0f;
-  RotateEntity(CAMERA, 0, yaw0, 0, 0);
-  UpdateWorld(1);
-  RenderWorld();
-  const auto a = ReadFrame();
-  SCREENSYNC();
-  RotateEntity(CAMERA, 0, yaw0 - 1.0f, 0, 0);  // pointer one pixel to the right: one degree
-  UpdateWorld(1);
-  RenderWorld();
-  const auto b = ReadFrame();
-  SCREENSYNC();
-  SavePpm(a, "shimmer_a.ppm");
-  SavePpm(b, "shimmer_b.ppm");
+  for (int y = horizon; y < h; ++y) {
+    int differ = 0;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(with[i + c] - without[i + c]) > 2) {
+          ++differ;
+          break;
+        }
+      }
+    }
+    if (2 * differ > w) return y;
+  }
+  return -1;
+}
+
+// Frame a against frame b, drawn with the camera turned one degree right: rows from..to (bottom
+// up) of a, each pixel compared with where its line of sight lands in b.
+void ComparePan(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                const char* name, int from, int to) {
+  const int w = OGL::SCRX, h = OGL::SCRY;
   // Pixel (x, y) of frame a looks along (x - w/2, y - h/2, f) with f = w/2 (90 degrees across).
   // Turned one degree right, that direction is at angle -1 degree about y in frame b's view.
   const double f = w / 2.0, th = 1.0 * M_PI / 180.0;
-  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
-  struct Band {
-    const char* name;
-    int from, to;  // rows above the horizon, bottom-up buffer rows horizon + from .. + to
-  } bands[] = {{"lowest clouds, rows 106-156 up", 106, 156},  // the cloud layer's far edge
-               {"higher, rows 200-380 up", 200, 380}};
-  for (const Band& band : bands) {
-    double diff = 0;
-    long n = 0, off = 0;
-    for (int y = horizon + band.from; y < horizon + band.to && y < h; ++y) {
-      for (int x = 40; x < w - 40; ++x) {
-        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
-        // Rotate the ray (dx, dy, f) by -th about y (camera turned right by th).
-        const double rx = dx * std::cos(th) - f * std::sin(th);
-        const double rz = dx * std::sin(th) + f * std::cos(th);
-        const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
-        const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
-        if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
-        const double fx = bx - x0, fy = by - y0;
-        double worst = 0;
-        for (int c = 0; c < 3; ++c) {
-          auto at = [&](int xx, int yy) {
-            return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
-          };
-          const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-                           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-          const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
-          diff += d;
-          worst = std::max(worst, d);
-        }
-        ++n;
-        if (worst > 16) ++off;
+  double diff = 0;
+  long n = 0, off = 0;
+  for (int y = std::max(from, 0); y <= to && y < h; ++y) {
+    for (int x = 40; x < w - 40; ++x) {
+      const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+      const double rx = dx * std::cos(th) - f * std::sin(th);
+      const double rz = dx * std::sin(th) + f * std::cos(th);
+      const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
+      const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
+      if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
+      const double fx = bx - x0, fy = by - y0;
+      double worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int xx, int yy) {
+          return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
+        };
+        const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+        const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
+        diff += d;
+        worst = std::max(worst, d);
       }
+      ++n;
+      if (worst > 16) ++off;
     }
-    std::printf("  shimmer, %-34s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n",
-                band.name, diff / (3.0 * static_cast<double>(n)),
-                100.0 * static_cast<double>(off) / static_cast<double>(n));
   }
+  std::printf("    %-36s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n", name,
+              diff / (3.0 * static_cast<double>(std::max(n, 1L))),
+              100.0 * static_cast<double>(off) / static_cast<double>(std::max(n, 1L)));
 }
 
-// The demo's normal day (no W held) from its start until the sun has passed `angle`, counting
-// the wrap at 360 when the angle is below the starting 90.
-void DayAt(double angle) {
-  ResetDay(0);
-  bool wrapped = false;
-  for (int i = 0; i < 4000; ++i) {
-    const double before = SUNANGLE;
-    UPDATESKY();
-    if (SUNANGLE < before) wrapped = true;
-    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
+// Cloud shimmer: the sky looking level at three times of day, panned one degree to the right,
+// the second frame warped back onto the first through the rotation and compared: on the cloud
+// layer's far edge (found in the picture, wherever it lies), in the rows just above it, and
+// higher up. Flicker shows as pixels that change although the view only turned.
+void Shimmer() {
+  const int h = OGL::SCRY;
+  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
+  struct Time {
+    const char* name;
+    double angle;
+  } times[] = {{"noon", 90.2}, {"dusk", 165}, {"before dawn", 330}};
+  for (const Time& t : times) {
+    DayAt(t.angle);
+    auto draw = [](float yaw) {
+      CameraRange(CAMERA, 1, 1e10f);  // as the demo's loop sets it every frame
+      RotateEntity(CAMERA, 0, yaw, 0, 0);
+      UpdateWorld(1);
+      RenderWorld();
+      const auto px = ReadFrame();
+      SCREENSYNC();
+      return px;
+    };
+    const auto a = draw(0.0f);
+    const auto b = draw(-1.0f);  // pointer one pixel to the right: one degree
+    HideEntity(CLOUDS);
+    const auto bare = draw(0.0f);
+    ShowEntity(CLOUDS);
+    char name[48];
+    std::snprintf(name, sizeof name, "shimmer_a_%d.ppm", static_cast<int>(t.angle));
+    SavePpm(a, name);
+    std::snprintf(name, sizeof name, "shimmer_b_%d.ppm", static_cast<int>(t.angle));
+    SavePpm(b, name);
+    const int edge = CloudEdgeRow(a, bare, horizon);
+    std::printf(
+        "  shimmer at %s (sun %.1f), cloud layer's far edge at row %d (%d above the "
+        "horizon):\n",
+        t.name, SUNANGLE, edge, edge - horizon);
+    if (edge < 0) continue;
+    ComparePan(a, b, "the edge row", edge, edge);
+    ComparePan(a, b, "the edge and 3 rows each side", edge - 3, edge + 3);
+    ComparePan(a, b, "the lowest clouds, 4-50 rows over it", edge + 4, edge + 50);
+    ComparePan(a, b, "higher, 180-360 rows over the horizon", horizon + 180, horizon + 360);
   }
 }
 
 // --pictures DIR: the README's pictures, as the window shows them (the overlay's text included),
-// at the normal day's own pace, plus two views for checking. PPM files, named after the view.
-void Pictures(const std::string& dir) {
+// at the normal day's own pace, plus two views for checking. PPM files, named after the view; a
+// picture that cannot be written is named on stderr and fails the run.
+bool Pictures(const std::string& dir) {
   struct Picture {
     const char* name;
     double angle;
@@ -273,22 +264,15 @@ void Pictures(const std::string& dir) {
     RotateEntity(CAMERA, p.pitch, p.yaw, 0, 0);
     DemoFrame(false);
     DemoFrame(false);
-    const CapturedImage shown = CaptureRuntimeWindow();  // as the X server shows the window
-    std::vector<unsigned char> px(static_cast<std::size_t>(shown.width) * shown.height * 3);
-    for (int y = 0; y < shown.height; ++y) {
-      for (int x = 0; x < shown.width; ++x) {
-        const std::uint32_t c = shown.At(x, y);
-        unsigned char* q =
-            &px[(static_cast<std::size_t>(shown.height - 1 - y) * shown.width + x) * 3];
-        q[0] = static_cast<unsigned char>(Red(c));
-        q[1] = static_cast<unsigned char>(Green(c));
-        q[2] = static_cast<unsigned char>(Blue(c));
-      }
+    const std::vector<unsigned char> px = sky_scene::CaptureShown();  // as X shows it
+    const std::string path = dir + "/" + p.name + ".ppm";
+    if (!sky_scene::SavePpm(px, path)) {
+      std::fprintf(stderr, "game_view_bench: cannot write %s\n", path.c_str());
+      return false;
     }
-    g_save_dir = dir;
-    SavePpm(px, (std::string(p.name) + ".ppm").c_str());
     std::printf("  %s: sun %.16g, pitch %g, yaw %g\n", p.name, SUNANGLE, p.pitch, p.yaw);
   }
+  return true;
 }
 
 // --frames DIR: the scene over a fixed sweep of views (yaw, pitch, four sun angles), each frame
@@ -339,7 +323,9 @@ int CompareFrames(const std::string& dir) {
         if (worst > 0) {
           ++changed;
           g_save_dir = dir;
-          SavePpm(px, ("new_" + std::string(name)).c_str());  // beside the kept one, to look at
+          char fresh[40];
+          std::snprintf(fresh, sizeof fresh, "new_%s", name);
+          SavePpm(px, fresh);  // beside the kept one, to look at
           std::printf("  %s sun %.1f pitch %g yaw %d: worst %d, channels off by >2: %ld\n", name,
                       SUNANGLE, pitch, yaw, worst, off);
         }
@@ -447,9 +433,9 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
   if (!pictures.empty()) {
-    Pictures(pictures);
+    const bool taken = Pictures(pictures);
     ClearWorld(1, 1, 1);
-    return 0;
+    return taken ? 0 : 1;
   }
   if (sweep_step > 0 || sample > 0) {
     const int status = Sweep(sample > 0 ? SeededViews(kSweepSeed, sample) : AllViews(sweep_step));
