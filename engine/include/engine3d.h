@@ -66,10 +66,8 @@
      modes (the window belongs to the program).
 
    Where it lives
-     Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
-     (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
-     sprites), textures.cpp (images and textures), draw.cpp (the GL binding and drawing, with
-     gl_state.cpp, camera.cpp and visibility.cpp beside it). */
+     Each section below names the file of engine/src/ that holds its operations; draw.cpp binds
+     and draws, with gl_state.cpp, camera.cpp and visibility.cpp beside it. */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 

@@ -197,6 +197,8 @@ struct EngineState {
   std::vector<DrawItem> draw_list;           // reused every frame; capacity only grows
   std::vector<E3DEntity*> enclosing_shells;  // this camera's opaque shells round it
   std::vector<glm::vec4> scratch_colors;
+  std::vector<Vertex> ground_vertices;  // the ground clipped to the view, this frame
+  std::vector<std::uint32_t> ground_indices;
 };
 
 EngineState& state();
