@@ -8,12 +8,14 @@
 namespace e3d {
 namespace {
 
-E3DEntity* camera_of(Entity h) {
-  return h && h->kind == Kind::Camera ? h : nullptr;
+E3DEntity* camera_of(Entity h, const char* op) {
+  E3DEntity* e = entity_of(h, op);
+  return e && e->kind == Kind::Camera ? e : nullptr;
 }
 
-E3DEntity* light_of(Entity h) {
-  return h && h->kind == Kind::Light ? h : nullptr;
+E3DEntity* light_of(Entity h, const char* op) {
+  E3DEntity* e = entity_of(h, op);
+  return e && e->kind == Kind::Light ? e : nullptr;
 }
 
 bool finite(float a, float b, float c) {
@@ -28,13 +30,13 @@ using namespace e3d;
 extern "C" {
 
 void CameraZoom(Entity camera, float zoom) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   // Zero, negative or NaN would turn the picture over or empty it: ignored.
   if (c && zoom > 0.0f && std::isfinite(zoom)) c->zoom = zoom;
 }
 
 void CameraViewport(Entity camera, int x, int y, int width, int height) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   if (!c) return;
   if (width <= 0 || height <= 0) {
     c->viewport[0] = c->viewport[1] = c->viewport[2] = c->viewport[3] = 0;
@@ -47,19 +49,19 @@ void CameraViewport(Entity camera, int x, int y, int width, int height) {
 }
 
 void CameraClsColor(Entity camera, float red, float green, float blue) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   if (!c || !finite(red, green, blue)) return;
   c->clears_colour = true;
   c->clear_colour = glm::vec3(red, green, blue);
 }
 
 void CameraFogMode(Entity camera, int mode) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   if (c && (mode == E3D_FOG_NONE || mode == E3D_FOG_LINEAR)) c->fog_mode = mode;
 }
 
 void CameraFogRange(Entity camera, float near_distance, float far_distance) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   if (!c || !(near_distance >= 0.0f) || !(far_distance > near_distance) ||
       !std::isfinite(far_distance))
     return;
@@ -68,17 +70,17 @@ void CameraFogRange(Entity camera, float near_distance, float far_distance) {
 }
 
 void CameraFogColor(Entity camera, float red, float green, float blue) {
-  E3DEntity* c = camera_of(camera);
+  E3DEntity* c = camera_of(camera, __func__);
   if (c && finite(red, green, blue)) c->fog_colour = glm::vec3(red, green, blue);
 }
 
 void LightColor(Entity light, float red, float green, float blue) {
-  E3DEntity* l = light_of(light);
+  E3DEntity* l = light_of(light, __func__);
   if (l) l->color = glm::vec3(red, green, blue);
 }
 
 void LightRange(Entity light, float range) {
-  E3DEntity* l = light_of(light);
+  E3DEntity* l = light_of(light, __func__);
   if (!l || std::isnan(range)) return;
   l->light_range = range > 0.0f && std::isfinite(range) ? range : 0.0f;
 }

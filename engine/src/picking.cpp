@@ -24,8 +24,9 @@ struct Pick {
   glm::vec3 point{0.0f};
 } last_pick;
 
-E3DEntity* camera_of(Entity h) {
-  return h && h->kind == Kind::Camera ? h : nullptr;
+const E3DEntity* camera_of(Entity h, const char* op) {
+  const E3DEntity* e = entity_of(h, op);
+  return e && e->kind == Kind::Camera ? e : nullptr;
 }
 
 bool shown(const E3DEntity& e) {
@@ -141,7 +142,7 @@ using namespace e3d;
 extern "C" {
 
 int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y) {
-  const E3DEntity* c = camera_of(camera);
+  const E3DEntity* c = camera_of(camera, __func__);
   if (!c || !window_x || !window_y) return 0;
   const Camera cam = camera_now(*c);
   if (cam.width <= 0 || cam.height <= 0) return 0;                  // no Graphics3D yet
@@ -157,7 +158,7 @@ int CameraProject(Entity camera, float x, float y, float z, float* window_x, flo
 
 Entity CameraPick(Entity camera, float window_x, float window_y) {
   last_pick = Pick();
-  const E3DEntity* c = camera_of(camera);
+  const E3DEntity* c = camera_of(camera, __func__);
   if (!c) return nullptr;
   const Camera cam = camera_now(*c);
   if (cam.width <= 0 || cam.height <= 0) return nullptr;
@@ -166,7 +167,7 @@ Entity CameraPick(Entity camera, float window_x, float window_y) {
   const glm::vec3 forward = glm::vec3(cam.world[2]);
   float best = std::numeric_limits<float>::infinity();
   E3DEntity* found = nullptr;
-  for (const auto& owned : state().entities) {
+  for (E3DEntity* owned : state().entities) {
     E3DEntity& e = *owned;
     if ((e.kind != Kind::Mesh && e.kind != Kind::Plane) || !shown(e)) continue;
     const float t = e.kind == Kind::Mesh ? hit_mesh(e, ray) : hit_plane(e, cam, ray);
@@ -178,13 +179,13 @@ Entity CameraPick(Entity camera, float window_x, float window_y) {
     found = &e;
   }
   if (found) last_pick = Pick{found->serial, ray.origin + best * ray.direction};
-  return found;
+  return handle_of(found);
 }
 
 Entity PickedEntity(void) {
   if (last_pick.serial == 0) return nullptr;
-  for (const auto& owned : state().entities) {
-    if (owned->serial == last_pick.serial) return owned.get();
+  for (const E3DEntity* e : state().entities) {
+    if (e->serial == last_pick.serial) return handle_of(e);
   }
   return nullptr;
 }

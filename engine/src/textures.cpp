@@ -258,42 +258,48 @@ Texture LoadTexture(const char* file, int flags) {
   auto t = std::make_unique<E3DTexture>();
   t->flags = flags;
   std::vector<std::uint8_t> rgba;
-  if (!read_image(file, flags, *t, rgba)) return nullptr;
+  if (!read_image(file, flags, *t, rgba) || !give_handle(*t)) return nullptr;
   if (state().graphics_ready) {
     upload_checked(*t, rgba);
   } else {
     t->pending_rgba = std::move(rgba);
   }
   state().textures.push_back(std::move(t));
-  return state().textures.back().get();
+  return handle_of(state().textures.back().get());
 }
 
 Entity LoadSprite(const char* file, int flags, Entity parent) {
+  if (parent && !entity_of(parent, __func__)) return nullptr;  // before any image is read
   Texture t = LoadTexture(file, flags);
   if (!t) return nullptr;
   Entity e = CreateSprite(parent);
-  e->texture = t;
+  EntityTexture(e, t, 0, 0);
   return e;
 }
 
-void ScaleTexture(Texture t, float u, float v) {
+void ScaleTexture(Texture h, float u, float v) {
+  E3DTexture* t = texture_of(h, __func__);
   if (!t) return;
   t->scale_u = u;
   t->scale_v = v;
 }
 
-void EntityTexture(Entity e, Texture t, int /*frame*/, int index) {
+void EntityTexture(Entity h, Texture texture, int /*frame*/, int index) {
+  E3DEntity* e = entity_of(h, __func__);
+  E3DTexture* t = texture_of(texture, __func__);
   if (!e || !t || index != 0) return;  // one texture layer per entity
   e->texture = t;
 }
 
-void FreeTexture(Texture t) {
+void FreeTexture(Texture h) {
+  E3DTexture* t = texture_of(h, __func__);
   if (!t) return;
   EngineState& s = state();
-  for (auto& e : s.entities) {
+  for (E3DEntity* e : s.entities) {
     if (e->texture == t) e->texture = nullptr;
   }
   free_texture(t);
+  s.texture_handles.remove(t->handle);
   auto it = std::find_if(s.textures.begin(), s.textures.end(),
                          [t](const auto& p) { return p.get() == t; });
   if (it != s.textures.end()) s.textures.erase(it);

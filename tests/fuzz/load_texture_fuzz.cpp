@@ -66,13 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (data[0] & 64) ? TgaName(fd) : "/proc/self/fd/" + std::to_string(fd);
   const int flags = data[0] & 63;  // colour, alpha, masked, mip-mapped, clamp u, clamp v
 
-  Texture t = LoadTexture(path.c_str(), flags);
-  if (t) {
+  Texture handle = LoadTexture(path.c_str(), flags);
+  if (handle) {
+    const E3DTexture* t = e3d::texture_of(handle, "fuzz");
+    if (!t) Fail("LoadTexture gave out a handle that names nothing");
     if (t->width <= 0 || t->height <= 0) Fail("a loaded texture has no size");
     const std::size_t expected =
         static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
     if (t->pending_rgba.size() != expected) Fail("the pixels do not match the size");
-    FreeTexture(t);
+    FreeTexture(handle);
   }
   if (!e3d::state().textures.empty()) Fail("a texture outlived FreeTexture");
   return 0;

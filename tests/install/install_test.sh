@@ -156,6 +156,10 @@ CMAKE
 
   # The installed demo, started through bin/game from another directory.
   [ -x "$prefix/bin/game" ] || fail "no bin/game installed"
+  # Its run paths and the engine's take nothing from the working directory.
+  "$source/tests/install/run_paths.sh" "$build/tests/libplanted_library.so" \
+    "$(readlink -f "$prefix/bin/game")" "$(readlink -f "$libdir/libengine3d.so")" ||
+    fail "the installed demo or engine can take a library from the working directory"
   cd / || fail "cannot enter /"
   start Sky "$prefix/bin/game"
   sleep 1
