@@ -338,11 +338,12 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
   const bool textured = set_texture(e, texels);
   set_placement(cam, model);
   const Box& box = shown.box;
+  // The box is in the viewport's pixels; the scissor takes the window's.
   const bool scissored =
-      box.left > 0 || box.bottom > 0 || box.right < s.width || box.top < s.height;
+      box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height;
   if (scissored) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+    glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
   }
   if (e.kind == Kind::Sprite) {
     const bool fade = fades_edge(item, s);
@@ -361,6 +362,23 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
 
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const Camera cam = make_camera(camera_entity, s.width, s.height);
+  glViewport(cam.x, cam.y, cam.width, cam.height);
+  if (camera_entity.clears_colour) {
+    const glm::vec3 c = camera_entity.clear_colour / 255.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cam.x, cam.y, cam.width, cam.height);
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  const bool fog = camera_entity.fog_mode == E3D_FOG_LINEAR;
+  if (fog) {
+    const glm::vec4 colour(camera_entity.fog_colour / 255.0f, 1.0f);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, camera_entity.fog_near);
+    glFogf(GL_FOG_END, camera_entity.fog_far);
+    glFogfv(GL_FOG_COLOR, &colour[0]);
+  }
   glMatrixMode(GL_PROJECTION);
   const glm::mat4 proj = projection(cam);
   glLoadMatrixf(&proj[0][0]);
@@ -370,7 +388,7 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   // The texels per pixel decide both a sprite's visible part and its filter; with the visibility
   // tests off the filter stays trilinear, as an unknown ratio leaves it.
   auto texels_of = [&](const E3DEntity& e, const glm::mat4& model) {
-    return vis.on ? texels_per_pixel(cam, e, model, s) : std::numeric_limits<float>::infinity();
+    return vis.on ? texels_per_pixel(cam, e, model) : std::numeric_limits<float>::infinity();
   };
   // The cover goes first, marking where it is; then the list in order without it.
   auto draw_entry = [&](int i) {
@@ -378,13 +396,22 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
     const glm::mat4 model = entity_model(cam, *item.entity);
     const float texels = texels_of(*item.entity, model);
     const ItemVisibility shown = item_visibility(cam, vis, s, i, model, texels);
-    if (!shown.skip) draw_item(cam, item, s, shown, model, texels);
+    if (shown.skip) return;
+    if (fog) {
+      if (item.entity->fx & E3D_FX_NO_FOG) {
+        glDisable(GL_FOG);
+      } else {
+        glEnable(GL_FOG);
+      }
+    }
+    draw_item(cam, item, s, shown, model, texels);
   };
   if (vis.cover >= 0) draw_entry(vis.cover);
   for (int i = 0; i < static_cast<int>(s.draw_list.size()); ++i) {
     if (i != vis.cover) draw_entry(i);
   }
   set_depth_use(DepthUse::TestAndWrite);
+  glDisable(GL_FOG);
 }
 
 }  // namespace
