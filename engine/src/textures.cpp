@@ -9,8 +9,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include "engine_state.h"
 #include "diagnostics.h"
@@ -24,24 +22,22 @@ static int next_power_of_two(int v) {
   return p;
 }
 
-// Older GL wants power-of-two sizes: resample through SDL when the context cannot take others.
+// Older GL wants power-of-two sizes: when the context cannot take others, the image is stretched
+// to the next ones up, each texel taking the source texel its centre falls in.
 static std::vector<std::uint8_t> to_power_of_two(const E3DTexture& t,
                                                  const std::vector<std::uint8_t>& rgba, int& w,
                                                  int& h) {
   w = next_power_of_two(t.width);
   h = next_power_of_two(t.height);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  SDL_Surface* src =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), t.width, t.height,
-                                         32, t.width * 4, SDL_PIXELFORMAT_RGBA32);
-  SDL_Surface* dst =
-      SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (src && dst) {
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(src, nullptr, dst, nullptr);
+  const std::size_t sw = static_cast<std::size_t>(t.width), sh = static_cast<std::size_t>(t.height);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    const std::size_t sy = (2 * y + 1) * sh / (2 * static_cast<std::size_t>(h));
+    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+      const std::size_t sx = (2 * x + 1) * sw / (2 * static_cast<std::size_t>(w));
+      std::copy_n(&rgba[(sy * sw + sx) * 4], 4, &out[(y * static_cast<std::size_t>(w) + x) * 4]);
+    }
   }
-  SDL_FreeSurface(src);
-  SDL_FreeSurface(dst);
   return out;
 }
 
@@ -106,15 +102,18 @@ static Footprint level_reach(const Level& px, int w, int h, bool repeat_u, bool 
   return f;
 }
 
-static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
+// Takes the pixels over: each level replaces the one before it, so the CPU holds at most a level
+// and the next one down while the driver keeps its own copy.
+static void upload(E3DTexture& t, std::vector<std::uint8_t>&& rgba) {
   const EngineState& s = state();
   int w = t.width, h = t.height;
   Level level;
   if (w > 0 && h > 0 && !s.npot_textures &&
       (w != next_power_of_two(w) || h != next_power_of_two(h))) {
     level = to_power_of_two(t, rgba, w, h);
+    std::vector<std::uint8_t>().swap(rgba);
   } else {
-    level = rgba;
+    level = std::move(rgba);
   }
   t.upload_width = w;
   t.upload_height = h;
@@ -189,7 +188,7 @@ static void upload_checked(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
   fit_to_context(t, rgba);
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors left by earlier calls are not this upload's
-  upload(t, rgba);
+  upload(t, std::move(rgba));
   const GLenum error = glGetError();
   if (error == GL_NO_ERROR) return;
   GLint level0_width = 0;
