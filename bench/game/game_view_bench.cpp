@@ -5,7 +5,7 @@
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
 // with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
 // Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
-//        [--pictures DIR]   (run under xvfb-run; figures go to stdout)
+//        [--pictures DIR] [--frames DIR]   (run under xvfb-run; figures go to stdout)
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -289,6 +289,63 @@ void Pictures(const std::string& dir) {
   }
 }
 
+// --frames DIR: the scene over a fixed sweep of views (yaw, pitch, four sun angles), each frame
+// kept as DIR/view_NNN.ppm the first time and compared with it on later runs: the worst channel
+// difference and the channels off by more than 2 are printed for every view that changed.
+int CompareFrames(const std::string& dir) {
+  const double suns[] = {100, 160, 250, 330};
+  const float pitches[] = {-30, -10, 0, 5, 30, 60, 90};
+  int view = 0, changed = 0, worst_all = 0;
+  for (const double sun : suns) {
+    DayAt(sun);
+    for (const float pitch : pitches) {
+      for (int yaw = 0; yaw < 360; yaw += 29) {
+        RotateEntity(CAMERA, pitch, static_cast<float>(yaw), 0, 0);
+        CameraRange(CAMERA, 1, 1e10f);
+        UpdateWorld(1);
+        RenderWorld();
+        const auto px = ReadFrame();
+        SCREENSYNC();
+        char name[32];
+        std::snprintf(name, sizeof name, "view_%03d.ppm", view++);
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+          g_save_dir = dir;
+          SavePpm(px, name);
+          continue;
+        }
+        int w = 0, h = 0, depth = 0;
+        std::vector<unsigned char> kept(px.size());
+        const bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &depth) == 3 &&
+                        std::fgetc(f) != EOF && w == OGL::SCRX && h == OGL::SCRY;
+        for (int y = h - 1; ok && y >= 0; --y) {
+          if (std::fread(&kept[static_cast<std::size_t>(y) * w * 3], 1,
+                         static_cast<std::size_t>(w) * 3, f) != static_cast<std::size_t>(w) * 3)
+            break;
+        }
+        std::fclose(f);
+        int worst = 0;
+        long off = 0;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+          const int d = std::abs(px[i] - kept[i]);
+          worst = std::max(worst, d);
+          if (d > 2) ++off;
+        }
+        worst_all = std::max(worst_all, worst);
+        if (worst > 0) {
+          ++changed;
+          std::printf("  %s sun %.1f pitch %g yaw %d: worst %d, channels off by >2: %ld\n", name,
+                      SUNANGLE, pitch, yaw, worst, off);
+        }
+      }
+    }
+  }
+  std::printf("frames: %d views, %d changed, worst channel difference %d\n", view, changed,
+              worst_all);
+  return 0;
+}
+
 }  // namespace
 
 // Every draw call of the engine comes here first (the program exports this symbol, so the
@@ -326,7 +383,7 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
 int main(int argc, char** argv) {
   bool quick = false, shimmer = false;
   double share = 1.0;  // --share X: draw this share of each view's frames
-  std::string pictures;
+  std::string pictures, frames;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
       quick = true;
@@ -340,6 +397,8 @@ int main(int argc, char** argv) {
       g_detail = true;
     else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
       g_save_dir = argv[++i];
+    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+      frames = argv[++i];
   }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
@@ -353,6 +412,11 @@ int main(int argc, char** argv) {
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
   if (!pictures.empty()) {
     Pictures(pictures);
+    ClearWorld(1, 1, 1);
+    return 0;
+  }
+  if (!frames.empty()) {
+    CompareFrames(frames);
     ClearWorld(1, 1, 1);
     return 0;
   }

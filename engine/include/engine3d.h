@@ -1,40 +1,64 @@
 /* engine3d.h — the public C interface of libengine3d.so, a small fixed-function OpenGL engine.
 
    What it does
-     Keeps a scene graph of entities (cameras, lights, pivots, meshes, spheres, planes, sprites),
+     Keeps a scene graph of entities (cameras, lights, pivots, meshes, primitives, sprites),
      loads textures, and draws the scene into the OpenGL context that is current when
      Graphics3D is called. It never opens a window and never swaps buffers.
 
    Use
-     1. Open a window with a current GL context (the window runtime does this).
-     2. Graphics3D(width, height, 32, 0, 60) binds the engine to that context.
-     3. Create entities and textures; each call returns an opaque handle (0 is "none").
-     4. Every frame: UpdateWorld(1), RenderWorld(), then present the frame yourself.
-     5. ClearWorld(1, 1, 1) frees everything.
+     1. Open a window with a current GL context (SDL2, GLFW, the window runtime...).
+     2. Graphics3D(width, height, 0, 0, 0) binds the engine to that context.
+     3. CreateCamera(0), a light, and the things to see; each call returns an opaque handle.
+     4. Every frame: move things, UpdateWorld(1), RenderWorld(), then swap buffers yourself.
+     5. ClearWorld(1, 1, 1) frees everything. SetErrorHandler takes the error lines over.
 
-   Conventions
-     Left-handed space: +x right, +y up, +z forward; angles in degrees; rotation is yaw (about y),
-     then pitch (about the turned x), then roll (about the turned z). Positive pitch lifts +z
-     toward +y, positive yaw turns +z toward -x, positive roll tips +y toward +x.
-     global = 1 means world space. A triangle's front is where (v1 - v0) x (v2 - v0) points.
-     Drawing order: orders > 0 (largest first, no depth test), then 0 (depth-tested), then < 0
-     (largest first, no depth test); within each, opaque entities first, then blended ones far
-     to near. RenderWorld clears to black and sets every GL state it uses; it hands the context
-     back with the texture matrix the identity on every unit, the alpha function GL_ALWAYS, 0,
-     and the modelview matrix current. Every texture is mip-mapped, whatever its flags.
-     Colours 0..255, alphas 0..1, used as given. Any operation given a null handle does nothing
-     and returns 0 or -1. A missing or unreadable image prints one line on stderr and gives 0.
-     Images: PNG, JPEG, BMP, GIF, TGA; at most E3D_MAX_IMAGE_PIXELS pixels, else refused with
-     one line (from the size the file's header states, before decoding). An image larger than the
-     context's largest texture is shrunk to fit; an upload OpenGL rejects is reported in one line.
+   Space and angles (stated once, true for every operation)
+     Left-handed: +x right, +y up, +z forward; a new entity faces +z. Distances in world units,
+     angles in degrees. Rotation is yaw (about y), then pitch (about the turned x), then roll
+     (about the turned z). Positive pitch lifts +z toward +y, positive yaw turns +z toward -x,
+     positive roll tips +y toward +x. global = 1 means world space, 0 the parent's space.
+     A triangle's front is where (v1 - v0) x (v2 - v0) points; backs are culled unless
+     E3D_FX_NO_CULLING. Texture coordinates: u runs left to right across the image, v top to
+     bottom (v = 0 is the image's first row); they repeat outside 0..1 unless clamped.
+
+   Defaults
+     Camera: perspective, 90 degree horizontal field of view (the vertical one follows the
+     viewport's shape), range 1..1000, viewport the Graphics3D size, cleared to black. Light:
+     white (255, 255, 255), directional, unlimited range. Ambient light (127, 127, 127). Entity:
+     colour (255, 255, 255), alpha 1, blend E3D_BLEND_ALPHA, fx 0, order 0, shown, no texture.
+
+   Drawing
+     Every camera renders, in creation order. Order groups: orders > 0 (largest first, no depth
+     test), then 0 (depth-tested), then < 0 (largest first, no depth test); within each, opaque
+     entities first, then blended ones far to near. A lit surface shows colour x texture x
+     (ambient + lights); full-bright, colour x texture. At most 8 lights are used, the first made.
+     RenderWorld sets every GL state it uses and hands the context back with the texture matrix
+     the identity on every unit, the alpha function GL_ALWAYS, 0, and the modelview current.
+
+   Bad input
+     Any operation given a null handle, or a handle of the wrong kind (a camera operation given a
+     mesh...), does nothing and returns 0, -1 or 0.0 as its type says. A missing or unreadable
+     file gives one error line naming it and the reason, and a null handle. Error lines start
+     "engine3d: " and go to stderr unless a handler is set. Colours are 0..255 and alphas 0..1,
+     used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
+     E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
+     states, before decoding). An image larger than the context's largest texture is shrunk to
+     fit; an upload OpenGL rejects is reported in one line. Every texture is mip-mapped.
+
+   Brushes
+     0 is the only brush: surfaces take their appearance (colour, alpha, texture, FX, blend) from
+     their entity. CreateSurface ignores its brush and ClearWorld's brushes flag frees nothing.
+
+   Left out on purpose
+     Animation (UpdateWorld's anim_speed is accepted and unused), shaders, shadows, more than one
+     texture layer per entity, texture frames, brushes, stencil effects, exclusive full-screen
+     modes (the window belongs to the program).
 
    Where it lives
      Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
      (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
-     sprites), textures.cpp (images and textures), render.cpp (the GL binding and drawing).
-
-   Left out on purpose
-     Animation, collisions, picking, shaders, multiple texture layers per entity. */
+     sprites), textures.cpp (images and textures), draw.cpp (the GL binding and drawing, with
+     gl_state.cpp, camera.cpp and visibility.cpp beside it). */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 
@@ -87,60 +111,121 @@ typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
-/* ---- Setup and world: render.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) ------------ */
-void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to current GL context */
-void UpdateWorld(float anim_speed);                       /* advance the world one step            */
-void RenderWorld(void);                                   /* clear and draw every camera's view    */
-void ClearWorld(int entities, int brushes, int textures); /* free what the flags name              */
+/* ---- Errors: diagnostics.cpp ----------------------------------------------------------- */
+typedef void (*E3DErrorHandler)(const char* line, void* user);
+void SetErrorHandler(E3DErrorHandler on_error, void* user); /* each error line ("engine3d: ...",
+                                 no newline) goes to on_error(line, user) instead of stderr; 0 restores stderr */
 
-/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp;
-        LoadSprite: textures.cpp) ---------------------------------------------------------- */
-Entity CreateCamera(Entity parent);                  /* perspective camera, 90 deg horizontal FOV */
+/* ---- Setup and world: draw.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) -------------- */
+void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to the current GL
+                                 context; width, height in pixels (<= 0: the GL viewport's size);
+                                 depth, mode, rate unused (the window is the program's);
+                                 no context: one error line, nothing drawn */
+void UpdateWorld(float anim_speed);                       /* nothing moves by itself: a no-op  */
+void RenderWorld(void);                                   /* clear and draw every camera's view */
+void ClearWorld(int entities, int brushes, int textures); /* free what the non-zero flags name  */
+
+/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp; cube, cylinder,
+        cone: primitives.cpp; LoadSprite: textures.cpp). parent 0: a root entity. ---------- */
+Entity CreateCamera(Entity parent);                  /* see Defaults above                        */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
 Entity CreateMesh(Entity parent);                    /* empty mesh, add surfaces to it            */
-Entity CreateLight(int type, Entity parent);         /* 1 directional, 2 point, 3 spot            */
-Entity CreateSphere(int segments, Entity parent);    /* unit sphere, 2n slices by n stacks        */
-Entity CreatePlane(int divisions, Entity parent);    /* endless horizontal ground plane           */
-Entity LoadSprite(const char* file, int flags, Entity parent); /* sprite textured with file   */
+Entity CreateLight(int type, Entity parent);         /* E3D_LIGHT_*; any other type: directional  */
+Entity CreateSphere(int segments, Entity parent);    /* radius 1, 2n slices by n stacks, n 2..100
+                                                        (clamped); u around, v pole (+y) to pole  */
+Entity CreatePlane(int divisions, Entity parent);    /* endless ground at the entity's y, seen
+                                                        from above, reaching the camera's far
+                                                        range; a divisions x divisions grid
+                                                        (1..256, clamped) for per-vertex light */
+Entity CreateCube(Entity parent);                    /* (-1,-1,-1)..(1,1,1), each face textured
+                                                        0..1, upright on the sides               */
+Entity CreateCylinder(int segments, int solid, Entity parent); /* radius 1, y -1..1, segments
+                                                        3..100 (clamped) around; solid 1 closes
+                                                        both ends; u around, v top to bottom     */
+Entity CreateCone(int segments, int solid, Entity parent); /* apex (0,1,0), base radius 1 at
+                                                        y -1; as the cylinder otherwise          */
+Entity LoadSprite(const char* file, int flags, Entity parent); /* CreateSprite + LoadTexture;
+                                                        0 when the image cannot be loaded       */
 
 /* ---- Meshes: meshes.cpp (MeshCullRadius: scene_graph.cpp) ------------------------------ */
-Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh                     */
-int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* index or -1 */
+Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh; brush ignored      */
+int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* vertex index;
+                                                        w unused; normals are made from the
+                                                        triangles (area-weighted) before drawing */
 void VertexColor(Surface s, int vertex, float red, float green, float blue, float alpha);
+                                                     /* shown with E3D_FX_VERTEX_COLORS; bad
+                                                        index: nothing; default white, alpha 1   */
 int AddTriangle(Surface s, int v0, int v1, int v2);  /* triangle index, -1 for a bad vertex index */
 void ScaleMesh(Entity mesh, float x, float y, float z); /* scale the vertices themselves          */
 void FlipMesh(Entity mesh);                          /* reverse every triangle and normal         */
-void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling           */
+void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling; < 0:
+                                                        from the geometry (the default)          */
 
 /* ---- Transforms: scene_graph.cpp ------------------------------------------------------- */
 void PositionEntity(Entity e, float x, float y, float z, int global);
-void ScaleEntity(Entity e, float x, float y, float z, int global);
+void ScaleEntity(Entity e, float x, float y, float z, int global); /* default 1, 1, 1           */
 void RotateEntity(Entity e, float pitch, float yaw, float roll, int global); /* absolute        */
-void TurnEntity(Entity e, float pitch, float yaw, float roll, int global);   /* relative        */
-void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the target            */
-void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform  */
+void TurnEntity(Entity e, float pitch, float yaw, float roll, int global);   /* relative: about
+                                                        its own axes, or the world's (global 1)  */
+void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the target; same place:
+                                                        nothing                                  */
+void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform;
+                                                        a parent below e: nothing (no cycles)    */
+
+/* ---- Reading transforms back, moving: transforms_api.cpp. global 1: the world's values, 0:
+        the parent's space. A null handle reads 0. ---------------------------------------- */
+float EntityX(Entity e, int global);                 /* position                                  */
+float EntityY(Entity e, int global);
+float EntityZ(Entity e, int global);
+float EntityPitch(Entity e, int global);             /* -90..90; angles RotateEntity takes back   */
+float EntityYaw(Entity e, int global);               /* above -180, up to 180                     */
+float EntityRoll(Entity e, int global);              /* above -180, up to 180; 0 when facing straight up or
+                                                        down (the turn is all yaw then)          */
+float EntityScaleX(Entity e, int global);            /* global: times every ancestor's scale      */
+float EntityScaleY(Entity e, int global);
+float EntityScaleZ(Entity e, int global);
+void MoveEntity(Entity e, float x, float y, float z); /* step along its own (turned) axes         */
+void TranslateEntity(Entity e, float x, float y, float z, int global); /* step along the parent's
+                                                        axes, or the world's (global 1)          */
 
 /* ---- Appearance: scene_graph.cpp (EntityTexture: textures.cpp; ScaleSprite,
         SpriteViewMode: meshes.cpp) -------------------------------------------------------- */
 void ShowEntity(Entity e);
 void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
 void FreeEntity(Entity e);                           /* free the entity and all its children      */
-void EntityTexture(Entity e, Texture t, int frame, int index);
-void EntityBlend(Entity e, int blend);               /* 1 alpha, 2 multiply, 3 add                */
-void EntityFX(Entity e, int fx); /* 1 full-bright, 2 vertex colours, 4 flat, 8 no fog, 16 no culling, 32 force blend */
+void EntityTexture(Entity e, Texture t, int frame, int index); /* frame unused; index 0 only
+                                                        (one layer; others ignored); t 0: nothing */
+void EntityBlend(Entity e, int blend);               /* E3D_BLEND_*; other values ignored         */
+void EntityFX(Entity e, int fx);                     /* E3D_FX_* bits combined; 0: none            */
 void EntityOrder(Entity e, int order);               /* != 0: no depth test; >0 before, <0 after  */
-void EntityAlpha(Entity e, float alpha);             /* 0..1                                      */
-void EntityColor(Entity e, float red, float green, float blue); /* 0..255                        */
-void ScaleSprite(Entity sprite, float x, float y);   /* half-sizes of the quad                    */
-void SpriteViewMode(Entity sprite, int mode); /* 1 face camera, 2 fixed, 3 upright, 4 upright free */
-                                              /* 3 turns about y toward the camera, 4 also tilts */
-void CameraRange(Entity camera, float near_plane, float far_plane);
+void EntityAlpha(Entity e, float alpha);             /* 0..1; 0 is not drawn at all               */
+void EntityColor(Entity e, float red, float green, float blue); /* 0..255; for a light its colour */
+void ScaleSprite(Entity sprite, float x, float y);   /* half-sizes of the quad (default 1, 1)     */
+void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; other values ignored        */
+void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
+                                                        0 < near < far, else ignored             */
+
+/* ---- Collisions: collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
+        their surfaces must share a point: one wholly inside another does not touch it. ---- */
+int EntitiesTouch(Entity a, Entity b);               /* 1 when they touch now, else 0            */
+Entity EntityCollided(Entity e);                     /* the first-made mesh e touches now, or 0  */
+
+/* ---- Mesh files: mesh_file.cpp --------------------------------------------------------- */
+#define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
+Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f; polygons split
+                                     into triangles; materials ignored), one surface per object or
+                                     group; OBJ's right-handed space mirrored in z (its +z front
+                                     faces a camera looking along +z), v turned to count from the
+                                     image's top; normals made where the file has none. Missing,
+                                     not a regular file, too large, unparsable, no faces or a face
+                                     index out of range: one error line and 0 */
 
 /* ---- Textures: textures.cpp ------------------------------------------------------------ */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
-Texture LoadTexture(const char* file, int flags); /* 1 colour 2 alpha 4 masked 8 mipmap 16/32 clamp u/v */
-void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v              */
+Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load  */
+void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v (0.5 repeats
+                                                     the image twice across)                     */
 void FreeTexture(Texture t);                      /* free it; entities using it lose it          */
 
 #ifdef __cplusplus

@@ -1,15 +1,21 @@
-/* diagnostics.cpp — formats the engine's error lines and prints them on stderr, whole lines
-   only, so lines from several calls never interleave within a line. */
+/* diagnostics.cpp — formats the engine's error lines and hands each, whole, to the program's
+   handler when it has set one, else prints it on stderr, so lines from several calls never
+   interleave within a line. */
 #include "diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine3d.h"
+
 namespace e3d {
 
 namespace {
 constexpr int kMaxLine = 1024;  // longer lines are cut; a file name can be long, not unbounded
-}
+
+E3DErrorHandler handler = nullptr;
+void* handler_user = nullptr;
+}  // namespace
 
 void report(const char* format, ...) {
   char line[kMaxLine];
@@ -17,7 +23,18 @@ void report(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (handler) {
+    char whole[kMaxLine + sizeof "engine3d: "];
+    std::snprintf(whole, sizeof whole, "engine3d: %s", line);
+    handler(whole, handler_user);
+    return;
+  }
   std::fprintf(stderr, "engine3d: %s\n", line);
 }
 
 }  // namespace e3d
+
+extern "C" void SetErrorHandler(E3DErrorHandler on_error, void* user) {
+  e3d::handler = on_error;
+  e3d::handler_user = on_error ? user : nullptr;
+}

@@ -7,7 +7,8 @@
 namespace e3d {
 
 // Formats one error line (printf-style, without the "engine3d: " prefix or a newline) and
-// hands it on: to stderr as "engine3d: <line>\n".
+// hands it on: to the handler SetErrorHandler set, as "engine3d: <line>" without a newline, or
+// else to stderr as "engine3d: <line>\n".
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...);
 
 }  // namespace e3d

@@ -96,7 +96,6 @@ struct E3DEntity {
   int sphere_segments = 0;    // > 0 while the mesh is still the closed sphere CreateSphere made
   float shell_radius = 1.0f;  // radius of that sphere's vertices after ScaleMesh
   bool inside_out = false;    // sphere flipped an odd number of times
-  int divisions = 1;          // plane tessellation
 
   // Sprites.
   glm::vec2 sprite_half{1.0f, 1.0f};
@@ -139,12 +138,12 @@ struct EngineState {
   int texture_units = 1;
   float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering
 
-  // Drawing only what shows: the ground drawn into depth first, sprites cut to what their
-  // texture gives, draws that add nothing skipped. Off only to prove the picture is the same.
-  bool shade_only_visible = true;
+  // The visibility tests (visibility.h): only what shows is shaded. Off only to compare the
+  // picture with that of drawing everything.
+  bool visibility_tests = true;
 
-  std::vector<DrawItem> draw_list;  // reused every frame; capacity only grows
-  std::vector<E3DEntity*> occluders;
+  std::vector<DrawItem> draw_list;           // reused every frame; capacity only grows
+  std::vector<E3DEntity*> enclosing_shells;  // this camera's opaque shells round it
   std::vector<glm::vec4> scratch_colors;
 };
 
@@ -156,7 +155,6 @@ glm::mat4 local_matrix(const E3DEntity& e);
 glm::mat4 world_matrix(const E3DEntity& e);                    // walks the parent chain
 glm::quat world_rotation(const E3DEntity& e);                  // rotation part only
 glm::quat euler_rotation(float pitch, float yaw, float roll);  // yaw, then pitch, then roll
-glm::vec3 forward_of(const glm::quat& q);   // the local +z axis in the parent's space
 glm::quat rotation_of(const glm::mat4& m);  // rotation of a matrix, scale removed
 void update_world_matrices();               // fills world and shown for every entity
 void free_entity(E3DEntity* e);
@@ -169,7 +167,7 @@ void build_plane(E3DEntity& e, int divisions);
 // The sprite's world orientation for a camera at cam_world (view modes 1-4).
 glm::quat sprite_rotation(const E3DEntity& sprite, const glm::mat4& cam_world);
 
-// Rendering (render.cpp).
+// Drawing (draw.cpp).
 void release_buffers(E3DEntity& e);  // drops the entity's GL buffer objects
 
 // Textures (textures.cpp).

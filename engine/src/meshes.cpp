@@ -113,7 +113,6 @@ void build_plane(E3DEntity& e, int divisions) {
       s->indices.insert(s->indices.end(), {a, c, b, b, c, d});
     }
   }
-  e.divisions = n;
   e.bounds_dirty = true;
 }
 

@@ -36,10 +36,6 @@ glm::quat euler_rotation(float pitch, float yaw, float roll) {
   return glm::normalize(qy * qx * qz);
 }
 
-glm::vec3 forward_of(const glm::quat& q) {
-  return q * glm::vec3(0, 0, 1);
-}
-
 glm::quat rotation_of(const glm::mat4& m) {
   return glm::normalize(
       glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(m[0])), glm::normalize(glm::vec3(m[1])),

@@ -57,7 +57,7 @@ class DemoFrame : public ::testing::Test {
   }
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "the demo's images are not beside the test (build sky_images)";
-    e3d::state().shade_only_visible = true;
+    e3d::state().visibility_tests = true;
   }
   static bool ready_;
 };
@@ -155,10 +155,10 @@ TEST_F(DemoFrame, DrawingOnlyWhatShowsLeavesThePictureUnchanged) {
       RotateEntity(CAMERA, view.pitch, view.yaw, 0, 0);
       CameraRange(CAMERA, 1, 1e10f);
       UpdateWorld(1);
-      e3d::state().shade_only_visible = false;
+      e3d::state().visibility_tests = false;
       RenderWorld();
       const std::vector<std::uint8_t> plain = ReadBack();
-      e3d::state().shade_only_visible = true;
+      e3d::state().visibility_tests = true;
       RenderWorld();
       const std::vector<std::uint8_t> thrifty = ReadBack();
       int worst = 0;

@@ -1,0 +1,112 @@
+/* camera.cpp — the camera's matrices, the frustum test and the placement of sprites and of the
+   ground plane for one frame. Pure math: the same inputs give the same matrices on any context. */
+#include "camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace e3d {
+namespace {
+
+// Beyond this far/near ratio the projection sends the far plane to infinity: a finite matrix
+// gains nothing in depth precision there and only clips distant geometry by rounding.
+constexpr float kInfiniteFarRatio = 1e6f;
+constexpr float kInfiniteEpsilon = 1e-6f;
+
+}  // namespace
+
+const Vertex kSpriteQuad[4] = {
+    {{-1, -1, 0}, {0, 0, -1}, {0, 1}, {1, 1, 1, 1}},
+    {{-1, 1, 0}, {0, 0, -1}, {0, 0}, {1, 1, 1, 1}},
+    {{1, -1, 0}, {0, 0, -1}, {1, 1}, {1, 1, 1, 1}},
+    {{1, 1, 0}, {0, 0, -1}, {1, 0}, {1, 1, 1, 1}},
+};
+const std::uint32_t kSpriteIndices[6] = {0, 1, 2, 2, 1, 3};
+
+float max_axis_scale(const glm::mat4& m) {
+  return std::max(
+      {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+float min_axis_scale(const glm::mat4& m) {
+  return std::min(
+      {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+float texture_scale(float v) {
+  return v != 0.0f ? v : 1.0f;
+}
+
+bool is_shell(const E3DEntity& e) {
+  return e.kind == Kind::Mesh && e.sphere_segments > 0;
+}
+
+float shell_inner_radius(const E3DEntity& e) {
+  // The facets of a sphere with n segments lie at least cos(pi / n) of its radius from the centre.
+  return e.shell_radius * min_axis_scale(e.world) *
+         std::cos(glm::pi<float>() / static_cast<float>(e.sphere_segments));
+}
+
+Camera make_camera(const E3DEntity& c, int width, int height) {
+  Camera cam{};
+  cam.position = glm::vec3(c.world[3]);
+  cam.rotation = rotation_of(c.world);
+  cam.world = glm::mat4_cast(cam.rotation);
+  cam.world[3] = glm::vec4(cam.position, 1);
+  cam.view = glm::inverse(cam.world);
+  cam.near_plane = c.near_plane;
+  cam.far_plane = c.far_plane;
+  cam.infinite = c.far_plane / c.near_plane > kInfiniteFarRatio;
+  cam.aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  return cam;
+}
+
+glm::mat4 projection(const Camera& cam) {
+  glm::mat4 p(0.0f);
+  p[0][0] = 1.0f;        // 1 / tan(45 deg)
+  p[1][1] = cam.aspect;  // the vertical extent follows the window's shape
+  p[2][3] = 1.0f;        // w = z
+  const float n = cam.near_plane, f = cam.far_plane;
+  if (cam.infinite) {
+    p[2][2] = 1.0f - kInfiniteEpsilon;
+    p[3][2] = (kInfiniteEpsilon - 2.0f) * n;
+  } else {
+    p[2][2] = (f + n) / (f - n);
+    p[3][2] = -2.0f * f * n / (f - n);
+  }
+  return p;
+}
+
+bool outside_frustum(const Camera& cam, const glm::vec3& c, float r) {
+  if (c.z + r < cam.near_plane) return true;
+  if (!cam.infinite && c.z - r > cam.far_plane) return true;
+  constexpr float kInvSqrt2 = 0.70710678f;
+  if ((c.x - c.z) * kInvSqrt2 > r || (-c.x - c.z) * kInvSqrt2 > r) return true;
+  const float ty = 1.0f / cam.aspect;
+  const float inv = 1.0f / std::sqrt(1.0f + ty * ty);
+  return (c.y - ty * c.z) * inv > r || (-c.y - ty * c.z) * inv > r;
+}
+
+glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {
+  if (e.kind == Kind::Sprite) {
+    const glm::vec2 half = e.sprite_half * glm::vec2(glm::length(glm::vec3(e.world[0])),
+                                                     glm::length(glm::vec3(e.world[1])));
+    glm::mat4 model = glm::mat4_cast(sprite_rotation(e, cam.world));
+    model[0] *= half.x;
+    model[1] *= half.y;
+    model[3] = e.world[3];
+    return model;
+  }
+  if (e.kind == Kind::Plane) {
+    // Horizontal at the entity's height, centred under the camera, out to the far range.
+    const float reach = std::min(cam.far_plane, kPlaneReachCap);
+    glm::mat4 model(1.0f);
+    model[0][0] = reach;
+    model[2][2] = reach;
+    model[3] = glm::vec4(cam.position.x, e.world[3].y, cam.position.z, 1);
+    return model;
+  }
+  return e.world;
+}
+
+}  // namespace e3d

@@ -1,0 +1,362 @@
+/* draw.cpp — RenderWorld and what it draws: each shown camera in creation order, its draw list
+   (shown, drawable, in the frustum, not enclosed) sorted into order groups with opaque before
+   blended, and each entry drawn in small steps — depth use, surface state, texture, placement,
+   geometry — inside the box of the window that visibility leaves it. */
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "camera.h"
+#include "diagnostics.h"
+#include "engine_state.h"
+#include "gl_state.h"
+#include "visibility.h"
+
+namespace e3d {
+namespace {
+
+bool is_drawable(const E3DEntity& e) {
+  return e.kind == Kind::Mesh || e.kind == Kind::Plane || e.kind == Kind::Sprite;
+}
+
+bool needs_blending(E3DEntity& e) {
+  if (e.alpha < 1.0f || e.blend != E3D_BLEND_ALPHA || (e.fx & E3D_FX_FORCE_BLEND)) return true;
+  if (e.texture && e.texture->has_alpha) return true;
+  if ((e.fx & E3D_FX_VERTEX_COLORS) && e.kind != Kind::Sprite) {
+    local_radius(e);  // refreshes vertex_alpha too
+    return e.vertex_alpha;
+  }
+  return false;
+}
+
+float world_radius(E3DEntity& e) {
+  if (e.kind == Kind::Plane) return 0.0f;
+  if (e.kind == Kind::Sprite) {
+    const float sx = glm::length(glm::vec3(e.world[0])), sy = glm::length(glm::vec3(e.world[1]));
+    return glm::length(e.sprite_half * glm::vec2(sx, sy));
+  }
+  return local_radius(e) * max_axis_scale(e.world);
+}
+
+// Orders descending (positive first, 0, then -1, -2, ...); opaque before blended in a group;
+// order-0 opaque near to far for the depth test's sake, everything else far to near.
+bool draw_before(const DrawItem& a, const DrawItem& b) {
+  const E3DEntity& ea = *a.entity;
+  const E3DEntity& eb = *b.entity;
+  if (ea.order != eb.order) return ea.order > eb.order;
+  if (a.blended != b.blended) return !a.blended;
+  if (!a.blended && ea.order == 0) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+  } else if (a.extent != b.extent) {
+    return a.extent > b.extent;  // farthest reach first: nested shells go outside in
+  }
+  return ea.serial < eb.serial;
+}
+
+void build_draw_list(const Camera& cam, EngineState& s) {
+  s.draw_list.clear();
+  for (const auto& owned : s.entities) {
+    E3DEntity& e = *owned;
+    if (!is_drawable(e) || !e.shown || !(e.alpha > 0.0f)) continue;
+    const glm::vec3 centre(e.world[3]);
+    float radius = world_radius(e);
+    float distance = glm::length(centre - cam.position);
+    if (e.kind == Kind::Plane) {
+      distance = std::fabs(cam.position.y - centre.y);
+    } else {
+      const float cull =
+          e.cull_radius >= 0.0f
+              ? e.cull_radius * (e.kind == Kind::Sprite ? 1.0f : max_axis_scale(e.world))
+              : radius;
+      if (outside_frustum(cam, glm::vec3(cam.view * glm::vec4(centre, 1)), cull)) continue;
+    }
+    s.draw_list.push_back(DrawItem{&e, distance, distance + radius, needs_blending(e)});
+  }
+  drop_enclosed(cam, s);
+  std::sort(s.draw_list.begin(), s.draw_list.end(), draw_before);
+}
+
+// Vertices and indices either in client memory or, where the context has them, in buffers.
+struct Geometry {
+  const Vertex* vertices;
+  std::size_t vertex_count;
+  const std::uint32_t* indices;
+  std::size_t index_count;
+  unsigned vertex_buffer, index_buffer;  // 0: draw from client memory
+};
+
+void refresh_buffers(E3DSurface& surf, const EngineState& s) {
+  if (!s.have_buffer_objects) return;
+  if (surf.vertex_buffer == 0) {
+    glGenBuffers(1, &surf.vertex_buffer);
+    glGenBuffers(1, &surf.index_buffer);
+    surf.buffers_stale = true;
+  }
+  if (!surf.buffers_stale) return;
+  glBindBuffer(GL_ARRAY_BUFFER, surf.vertex_buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(surf.vertices.size() * sizeof(Vertex)),
+               surf.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, surf.index_buffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(surf.indices.size() * sizeof(std::uint32_t)),
+               surf.indices.data(), GL_STATIC_DRAW);
+  surf.buffers_stale = false;
+}
+
+void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors) {
+  if (g.index_count == 0 || g.vertex_count == 0) return;
+  const bool buffered = g.vertex_buffer != 0;
+  auto at = [&](std::size_t offset) -> const void* {
+    return buffered ? reinterpret_cast<const void*>(offset)
+                    : reinterpret_cast<const char*>(g.vertices) + offset;
+  };
+  if (buffered) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.index_buffer);
+  }
+  glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
+  glNormalPointer(GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, normal)));
+  if (textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, uv)));
+  } else {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  if (colors) {
+    if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);  // the tinted colours live in client memory
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(glm::vec4), colors);
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.index_count), GL_UNSIGNED_INT,
+                 buffered ? nullptr : g.indices);
+  if (buffered) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+}
+
+// The depth use of a draw: its order and blending, or its part in the cover's pass.
+DepthUse depth_use(const DrawItem& item, Pass pass) {
+  switch (pass) {
+    case Pass::Cover:
+      return DepthUse::Mark;
+    case Pass::UnderCover:
+      // Non-zero orders have no depth test of their own: a fragment fails only at the mark.
+      if (item.entity->order != 0) return DepthUse::AvoidMark;
+      break;
+    case Pass::Normal:
+      break;
+  }
+  if (item.entity->order != 0) return DepthUse::Ignore;
+  return item.blended ? DepthUse::TestOnly : DepthUse::TestAndWrite;
+}
+
+// Blending, culling, lighting, shading and the entity's colour and alpha.
+void set_surface_state(const DrawItem& item) {
+  const E3DEntity& e = *item.entity;
+  set_blend(item.blended, e.blend);
+  if (e.fx & E3D_FX_NO_CULLING) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+  }
+  if (e.fx & E3D_FX_FULLBRIGHT) {
+    glDisable(GL_LIGHTING);
+  } else {
+    glEnable(GL_LIGHTING);
+  }
+  glShadeModel((e.fx & E3D_FX_FLAT) ? GL_FLAT : GL_SMOOTH);
+  glColor4f(e.color.r / 255.0f, e.color.g / 255.0f, e.color.b / 255.0f, e.alpha);
+}
+
+// Binds the entity's texture with its filter and texture matrix; false when it has none.
+bool set_texture(const Camera& cam, const E3DEntity& e, const glm::mat4& model, float texels) {
+  const E3DTexture* tex = e.texture;
+  const bool textured = tex && tex->gl_name != 0;
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  if (!textured) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    return false;
+  }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, tex->gl_name);
+  // Where no pixel can be minified the mip levels are never read: the plain filter gives the
+  // same picture without working out a level for every pixel.
+  const bool magnified = kLevelMargin * texels <= 1.0f;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+  const float su = texture_scale(tex->scale_u), sv = texture_scale(tex->scale_v);
+  if (e.kind == Kind::Plane) {
+    // Texture coordinates stay fixed in the world as the plane follows the camera.
+    const float reach = model[0][0];
+    glTranslatef(std::fmod(cam.position.x / su, 1.0f), std::fmod(-cam.position.z / sv, 1.0f), 0);
+    glScalef(reach / su, reach / sv, 1);
+  } else {
+    glScalef(1.0f / su, 1.0f / sv, 1.0f);
+  }
+  if (tex->masked) {
+    glEnable(GL_ALPHA_TEST);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+  }
+  return true;
+}
+
+void set_placement(const Camera& cam, const glm::mat4& model) {
+  glMatrixMode(GL_MODELVIEW);
+  const glm::mat4 modelview = cam.view * model;
+  glLoadMatrixf(&modelview[0][0]);
+  // A mirroring scale (an odd number of negative axes) turns the winding around on screen.
+  glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
+}
+
+void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
+  const bool vertex_colors = (e.fx & E3D_FX_VERTEX_COLORS) != 0;
+  for (auto& surf : e.surfaces) {
+    refresh_normals(*surf);
+    const glm::vec4* colors = nullptr;
+    if (vertex_colors) {
+      // Vertex colours replace the entity colour; the entity's alpha still applies.
+      s.scratch_colors.resize(surf->vertices.size());
+      for (std::size_t i = 0; i < surf->vertices.size(); ++i) {
+        const glm::vec4& c = surf->vertices[i].color;
+        s.scratch_colors[i] = glm::vec4(c.r, c.g, c.b, c.a * e.alpha);
+      }
+      colors = s.scratch_colors.data();
+    }
+    refresh_buffers(*surf, s);
+    draw_geometry(Geometry{surf->vertices.data(), surf->vertices.size(), surf->indices.data(),
+                           surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
+                  textured, colors);
+  }
+}
+
+void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const ItemVisibility& shown,
+               const glm::mat4& model, float texels) {
+  E3DEntity& e = *item.entity;
+  set_depth_use(depth_use(item, shown.pass));
+  set_surface_state(item);
+  const bool textured = set_texture(cam, e, model, texels);
+  set_placement(cam, model);
+  const Box& box = shown.box;
+  const bool scissored =
+      box.left > 0 || box.bottom > 0 || box.right < s.width || box.top < s.height;
+  if (scissored) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+  }
+  if (e.kind == Kind::Sprite) {
+    draw_geometry(
+        Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
+        textured, nullptr);
+  } else {
+    draw_surfaces(e, s, textured);
+  }
+  if (scissored) glDisable(GL_SCISSOR_TEST);
+}
+
+void render_camera(const E3DEntity& camera_entity, EngineState& s) {
+  const Camera cam = make_camera(camera_entity, s.width, s.height);
+  glMatrixMode(GL_PROJECTION);
+  const glm::mat4 proj = projection(cam);
+  glLoadMatrixf(&proj[0][0]);
+  set_lights(cam, s);
+  build_draw_list(cam, s);
+  const Visibility vis = plan_visibility(cam, s);
+  // The texels per pixel decide both a sprite's visible part and its filter; with the visibility
+  // tests off the filter stays trilinear, as an unknown ratio leaves it.
+  auto texels_of = [&](const E3DEntity& e, const glm::mat4& model) {
+    return vis.on ? texels_per_pixel(cam, e, model, s) : std::numeric_limits<float>::infinity();
+  };
+  // The cover goes first, marking where it is; then the list in order without it.
+  auto draw_entry = [&](int i) {
+    const DrawItem& item = s.draw_list[static_cast<std::size_t>(i)];
+    const glm::mat4 model = entity_model(cam, *item.entity);
+    const float texels = texels_of(*item.entity, model);
+    const ItemVisibility shown = item_visibility(cam, vis, s, i, model, texels);
+    if (!shown.skip) draw_item(cam, item, s, shown, model, texels);
+  };
+  if (vis.cover >= 0) draw_entry(vis.cover);
+  for (int i = 0; i < static_cast<int>(s.draw_list.size()); ++i) {
+    if (i != vis.cover) draw_entry(i);
+  }
+  set_depth_use(DepthUse::TestAndWrite);
+}
+
+}  // namespace
+
+void release_buffers(E3DEntity& e) {
+  const EngineState& s = state();
+  for (auto& surf : e.surfaces) {
+    if (s.graphics_ready && s.have_buffer_objects && surf->vertex_buffer != 0) {
+      glDeleteBuffers(1, &surf->vertex_buffer);
+      glDeleteBuffers(1, &surf->index_buffer);
+    }
+    surf->vertex_buffer = surf->index_buffer = 0;
+    surf->buffers_stale = true;
+  }
+}
+
+}  // namespace e3d
+
+using namespace e3d;
+
+extern "C" {
+
+void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/) {
+  EngineState& s = state();
+  if (!probe_capabilities(s)) {
+    report("Graphics3D: no OpenGL context is current");
+    s.graphics_ready = false;
+    return;
+  }
+  if (width <= 0 || height <= 0) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    width = viewport[2];
+    height = viewport[3];
+  }
+  s.width = width;
+  s.height = height;
+  if (s.have_buffer_objects && s.sprite_vertex_buffer == 0) {
+    glGenBuffers(1, &s.sprite_vertex_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.sprite_vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kSpriteQuad), kSpriteQuad, GL_STATIC_DRAW);
+    glGenBuffers(1, &s.sprite_index_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.sprite_index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kSpriteIndices), kSpriteIndices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  s.graphics_ready = true;
+  upload_pending_textures();
+}
+
+void RenderWorld(void) {
+  EngineState& s = state();
+  if (!s.graphics_ready) return;
+  update_world_matrices();
+  set_frame_state(s);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bool first = true;
+  for (const auto& owned : s.entities) {
+    if (owned->kind != Kind::Camera || !owned->shown) continue;
+    if (!first) glClear(GL_DEPTH_BUFFER_BIT);  // each camera ends with depth writes on
+    first = false;
+    render_camera(*owned, s);
+  }
+  hand_back_state(s);
+}
+
+}  // extern "C"
