@@ -1,7 +1,8 @@
 /* image_load_bench.cpp — the time the demo's start-up spends on its images: its twelve loads
-   (sunhof2.png three times) against loading each of its ten files once, in the same run, with a
-   GL context current as in the demo. A ratio near 1 means a file loaded by several textures is
-   decoded and uploaded once. Each round starts from an empty world; the median round is quoted. */
+   (sunhof2.png three times) against loading each of its ten files once, and sunhof2.png loaded
+   three times against once, in the same run, with a GL context current as in the demo. Ratios
+   near 1 mean a file loaded by several textures is decoded and uploaded once. Each round starts
+   from an empty world; the median round is quoted. */
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,15 +83,23 @@ int main(int argc, char** argv) {
   const std::vector<Load> demo(std::begin(kDemoLoads), std::end(kDemoLoads));
   const int rounds = full ? kFullRounds : kBriefRounds;
   // The two sequences alternate, round by round, so that a busy machine slows both alike.
-  std::vector<double> once, twelve;
+  const Load glow = {SkyImage::SoftGlow, E3D_TEXTURE_COLOR, true};
+  const std::vector<Load> glow_once = {glow}, glow_thrice = {glow, glow, glow};
+  std::vector<double> once, twelve, one_glow, three_glows;
   for (int r = 0; r < rounds; ++r) {
     once.push_back(RoundMs(each_once));
     twelve.push_back(RoundMs(demo));
+    one_glow.push_back(RoundMs(glow_once));
+    three_glows.push_back(RoundMs(glow_thrice));
   }
   const double once_ms = Median(once), demo_ms = Median(twelve);
+  const double glow_ms = Median(one_glow), glows_ms = Median(three_glows);
   std::printf("each of the %zu files once: %8.2f ms\n", each_once.size(), once_ms);
   std::printf("the demo's %zu loads:       %8.2f ms\n", demo.size(), demo_ms);
   std::printf("ratio demo / each once:     %8.2f\n", demo_ms / once_ms);
+  std::printf("%s once:          %8.2f ms\n", SkyImageFile(glow.image), glow_ms);
+  std::printf("%s three times:   %8.2f ms\n", SkyImageFile(glow.image), glows_ms);
+  std::printf("ratio three / once:         %8.2f\n", glows_ms / glow_ms);
   ClearWorld(1, 1, 1);
   CloseGlWindow();
   return 0;

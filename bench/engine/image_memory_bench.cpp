@@ -53,8 +53,10 @@ std::string WritePng(const std::string& path, int w, int h, bool header_only) {
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  if (header_only) {
+  if (header_only) {  // an empty first data chunk, as a file cut short would have
     png_write_flush(png);
+    static const png_byte kEmptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    std::fwrite(kEmptyIdat, 1, sizeof kEmptyIdat, f);
   } else {
     std::vector<png_byte> row(static_cast<std::size_t>(w) * 4);
     for (int y = 0; y < h; ++y) {

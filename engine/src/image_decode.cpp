@@ -580,6 +580,13 @@ bool open_image_file(const char* file, ImageFile& in) {
   return true;
 }
 
+bool open_image_memory(const void* data, std::size_t size, ImageFile& in) {
+  in.f = size > 0 ? ::fmemopen(const_cast<void*>(data), size, "rb") : nullptr;
+  in.identity = FileIdentity();
+  in.identity.size = size;
+  return in.f != nullptr;
+}
+
 bool decode_image(const char* file, ImageFile& in, Image& out) {
   out = Image();
   std::uint8_t signature[8] = {};

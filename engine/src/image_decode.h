@@ -46,6 +46,9 @@ struct ImageFile {
 // naming the file and the reason, and returns false.
 bool open_image_file(const char* file, ImageFile& in);
 
+// Opens `size` bytes at `data` (which must outlive `in`) to be decoded as a file is.
+bool open_image_memory(const void* data, std::size_t size, ImageFile& in);
+
 // Decodes the opened file (`file` names it in messages) into `out`. On failure prints one line
 // and returns false with `out` empty. The pixels take memory as the file's data fills them.
 bool decode_image(const char* file, ImageFile& in, Image& out);
