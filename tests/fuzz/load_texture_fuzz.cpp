@@ -1,6 +1,7 @@
 // load_texture_fuzz.cpp — LoadTexture on raw bytes, with no GL context (the pixels stay with the
 // texture until one exists). The bytes are handed over as a file, as a user's image would be; a
 // texture that loads must have a sane size and exactly its RGBA bytes, and freeing it must work.
+// The same bytes through LoadTextureMemory must give the same answer, texel for texel.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,8 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t expected =
         static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
     if (t->pending_rgba.size() != expected) Fail("the pixels do not match the size");
-    FreeTexture(t);
+    if (TextureWidth(t) != t->width || TextureHeight(t) != t->height)
+      Fail("a wrong size read back");
   }
+  // TGA is told by its name alone, so only the other formats can be compared from memory.
+  if (!(data[0] & 64)) {
+    Texture m = LoadTextureMemory(data + 1, static_cast<int>(size - 1), flags);
+    if ((m != nullptr) != (t != nullptr)) Fail("the file and its bytes in memory disagree");
+    if (m && (m->width != t->width || m->height != t->height ||
+              m->pending_rgba != t->pending_rgba || m->has_alpha != t->has_alpha)) {
+      Fail("the file and its bytes in memory decode differently");
+    }
+    if (m) FreeTexture(m);
+  }
+  if (t) FreeTexture(t);
   if (!e3d::state().textures.empty()) Fail("a texture outlived FreeTexture");
   return 0;
 }
