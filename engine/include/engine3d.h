@@ -42,8 +42,9 @@
      "engine3d: " and go to stderr unless a handler is set. Colours are 0..255 and alphas 0..1,
      used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
      E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
-     states, before decoding). An image larger than the context's largest texture is shrunk to
-     fit; an upload OpenGL rejects is reported in one line. Every texture is mip-mapped.
+     states, before decoding), as is a header stating more than the file's bytes can fill. An
+     image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
+     is reported in one line. Every texture is mip-mapped; its pixels are dropped once uploaded.
 
    Brushes
      0 is the only brush: surfaces take their appearance (colour, alpha, texture, FX, blend) from
