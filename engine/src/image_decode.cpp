@@ -300,6 +300,15 @@ bool gif_largest_image(std::FILE* f, std::size_t& width, std::size_t& height) {
   return found;
 }
 
+// giflib's message for an error, or a line of our own where it has none (it returns null for
+// codes outside its table, 0 included).
+std::string gif_error(int code) {
+  const char* message = GifErrorString(code);
+  if (message) return message;
+  return code == 0 ? std::string("unreadable GIF data")
+                   : "unreadable GIF data (giflib error " + std::to_string(code) + ")";
+}
+
 int gif_read(GifFileType* gif, GifByteType* data, int n) {
   return static_cast<int>(
       std::fread(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
@@ -406,12 +415,12 @@ bool decode_gif(const char* file, ImageFile& in, Image& out) {
   int error = 0;
   GifFileType* gif = DGifOpen(in.f, gif_read, &error);
   if (!gif) {
-    report(file, GifErrorString(error));
+    report(file, gif_error(error));
     return false;
   }
   std::string reason;
   const bool ok = read_gif(in, gif, out, reason);
-  if (!ok && reason.empty()) reason = GifErrorString(gif->Error);
+  if (!ok && reason.empty()) reason = gif_error(gif->Error);
   DGifCloseFile(gif, &error);
   if (!ok) {
     out = Image();
