@@ -215,6 +215,16 @@ TEST_F(Textures, BadPixelsOrDataGiveOneLineAndNoTexture) {
   EXPECT_EQ(TextureHeight(nullptr), 0);
 }
 
+// The GL textures of the engine's texture records loaded from `file`, in the order they were
+// made: read from the engine's list rather than through the handles.
+std::vector<unsigned> GlNamesOf(const std::string& file) {
+  std::vector<unsigned> names;
+  for (const auto& t : e3d::state().textures) {
+    if (t->file == file) names.push_back(t->gl_name);
+  }
+  return names;
+}
+
 // A file loaded three times with the same flags (as the demo loads its soft glow) is decoded and
 // uploaded once: the three textures hold one GL texture, which outlives any one of them and goes
 // with the last. Other flags, or the file rewritten since, make a texture of their own.
@@ -226,12 +236,15 @@ TEST_F(Textures, AFileLoadedAgainSharesOneDecodedTexture) {
   Texture c = LoadTexture(path.c_str(), kClamp);
   Texture masked = LoadTexture(path.c_str(), kClamp | E3D_TEXTURE_MASKED);
   ASSERT_TRUE(a && b && c && masked);
-  EXPECT_NE(a->gl_name, 0u);
-  EXPECT_EQ(b->gl_name, a->gl_name);
-  EXPECT_EQ(c->gl_name, a->gl_name);
-  EXPECT_NE(masked->gl_name, a->gl_name);
+  std::vector<unsigned> names = GlNamesOf(path);
+  ASSERT_EQ(names.size(), 4u);
+  const unsigned shared = names[0];
+  EXPECT_NE(shared, 0u);
+  EXPECT_EQ(names[1], shared);
+  EXPECT_EQ(names[2], shared);
+  EXPECT_NE(names[3], shared);  // masked: its own
   EXPECT_EQ(TextureWidth(c), 2);
-  const unsigned shared = a->gl_name;
+  EXPECT_EQ(TextureHeight(c), 1);
   FreeTexture(a);
   EXPECT_TRUE(glIsTexture(shared));
   Show(b);
@@ -242,13 +255,17 @@ TEST_F(Textures, AFileLoadedAgainSharesOneDecodedTexture) {
   EXPECT_TRUE(Near(Left(), red));
   FreeTexture(c);
   EXPECT_FALSE(glIsTexture(shared));
+  FreeTexture(masked);
 
-  // Rewritten, the file is read again: the new texture shows the new colours.
+  // Rewritten, the file is read again: the new texture shows the new colours, the old one keeps
+  // its own.
   Texture before = LoadTexture(path.c_str(), kClamp);
   WriteFile("shared.png", PngBytes(green, green) + std::string(16, '\0'));
   Texture after = LoadTexture(path.c_str(), kClamp);
   ASSERT_TRUE(before && after);
-  EXPECT_NE(after->gl_name, before->gl_name);
+  names = GlNamesOf(path);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
   Show(after);
   EXPECT_TRUE(Near(Left(), green));
   Show(before);
