@@ -1,5 +1,6 @@
 # What `cmake --install` gives: the engine for other programs (libengine3d.so with its version,
-# engine3d.h, engine3d.pc and the CMake package engine3d::engine3d) and the demo as a runnable
+# engine3d.h, engine3d.pc and the CMake package engine3d::engine3d), the support library
+# (engine3d::support, sky_support.pc) and the demo as a runnable
 # layout, lib/sky/ holding game beside its data/gfx/ images, started as bin/game (a link).
 # Every path inside the install is relative, so the tree works under any --prefix.
 include(GNUInstallDirs)
@@ -12,6 +13,15 @@ install(TARGETS engine3d EXPORT engine3dTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/engine/include/engine3d.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The support library beside it: its headers in include/sky_support/, libsky_support.a, the
+# target engine3d::support and sky_support.pc.
+install(TARGETS support EXPORT engine3dTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sky_support)
+install(FILES ${PROJECT_SOURCE_DIR}/support/crosstest.h ${PROJECT_SOURCE_DIR}/support/project.h
+  ${PROJECT_SOURCE_DIR}/support/textops.h ${PROJECT_SOURCE_DIR}/support/shared.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sky_support)
 
 set(sky_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/engine3d)
 install(EXPORT engine3dTargets NAMESPACE engine3d:: DESTINATION ${sky_cmake_dir})
@@ -26,7 +36,9 @@ install(FILES ${CMAKE_BINARY_DIR}/engine3dConfig.cmake ${CMAKE_BINARY_DIR}/engin
 file(RELATIVE_PATH SKY_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" SKY_PC_TO_PREFIX "${SKY_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/engine3d.pc.in ${CMAKE_BINARY_DIR}/engine3d.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/engine3d.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/sky_support.pc.in ${CMAKE_BINARY_DIR}/sky_support.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/engine3d.pc ${CMAKE_BINARY_DIR}/sky_support.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The demo: the program finds its images beside itself (wherever it is started from) and the
 # engine one directory up, in lib/.
@@ -34,7 +46,12 @@ if(TARGET game)
   set(sky_demo_dir ${CMAKE_INSTALL_LIBDIR}/sky)
   file(RELATIVE_PATH sky_demo_to_lib /prefix/${sky_demo_dir} /prefix/${CMAKE_INSTALL_LIBDIR})
   string(REGEX REPLACE "/$" "" sky_demo_to_lib "${sky_demo_to_lib}")
-  set_target_properties(game PROPERTIES INSTALL_RPATH "\$ORIGIN/${sky_demo_to_lib}")
+  # One run path serves both trees, so the file is never edited at install: an in-place edit
+  # needs the build-tree run path padded with empty entries ("$ORIGIN:::"), and each empty entry
+  # makes the loader search the working directory. The engine lies beside the program in the
+  # build tree and one folder up once installed.
+  set_target_properties(game PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "\$ORIGIN;\$ORIGIN/${sky_demo_to_lib}")
   install(TARGETS game RUNTIME DESTINATION ${sky_demo_dir})
   get_property(sky_image_files GLOBAL PROPERTY SKY_IMAGE_FILES)
   install(FILES ${sky_image_files} DESTINATION ${sky_demo_dir}/data/gfx)

@@ -24,9 +24,15 @@
 #include "libs/2d/overlay.h"
 #include "sky.h"
 #include "window.h"
-#include "x_display.h"
+#include "sky_scene.h"
 
 namespace {
+
+using sky_scene::DayAt;
+using sky_scene::DemoFrame;
+using sky_scene::LayAngleOverWindow;
+using sky_scene::ReadFrame;
+using sky_scene::ResetDay;
 
 bool g_count = false;              // count the fragments of every engine draw call
 bool g_detail = false;             // --detail: print each draw's count for one frame of each view
@@ -36,37 +42,6 @@ GLuint g_query = 0;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The demo's day-night state from its start, then `steps` day-night steps without drawing.
-void ResetDay(long steps) {
-  SUNANGLE = 90.0;
-  STARALPHA = 1.0;
-  SUNALPHA = 0.0;
-  STARBIT = 0;
-  SUNBIT = 0;
-  for (long i = 0; i < steps; ++i) UPDATESKY();
-}
-
-// The overlay as the demo's loop lays it: the sun angle printed on a clear page, over the window,
-// then the swap.
-void LayAngleOverWindow() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.16g", SUNANGLE);
-  LockPage();
-  ClearPage();
-  DrawText(10, 10, text);
-  UnlockPage();
-  SCREENSYNC();
-}
-
-// One frame as the demo's loop draws it, less the mouse, the keys and the 1 ms sleep.
-void DemoFrame(bool step) {
-  CameraRange(CAMERA, 1, 1e10f);
-  if (step) UPDATESKY();
-  UpdateWorld(1.0f);
-  RenderWorld();
-  LayAngleOverWindow();
 }
 
 void OverlayOnlyFrame() {
@@ -155,31 +130,13 @@ double Overdraw(const View& v) {
   return total / static_cast<double>(samples);
 }
 
-// Reads the window as it was just drawn, before the overlay and the swap: rows bottom up, RGB.
-std::vector<unsigned char> ReadFrame() {
-  std::vector<unsigned char> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  return px;
-}
-
 // Cloud shimmer: draw the noon sky looking a few degrees up, pan one degree to the right, warp
 // the second frame back onto the first through the rotation and compare, in the band just above
 // the horizon and higher up. Flicker shows as pixels that change although the view only turned.
 std::string g_save_dir;  // --save DIR: the two shimmer frames as PPM files
 
 void SavePpm(const std::vector<unsigned char>& px, const char* name) {
-  if (g_save_dir.empty()) return;
-  const std::string path = g_save_dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fprintf(f, "P6 %d %d 255\n", OGL::SCRX, OGL::SCRY);
-  for (int y = OGL::SCRY - 1; y >= 0; --y) {
-    std::fwrite(&px[static_cast<std::size_t>(y) * OGL::SCRX * 3], 1,
-                static_cast<std::size_t>(OGL::SCRX) * 3, f);
-  }
-  std::fclose(f);
+  if (!g_save_dir.empty()) sky_scene::SavePpm(px, g_save_dir + "/" + name);
 }
 
 void Shimmer() {
@@ -241,22 +198,10 @@ void Shimmer() {
   }
 }
 
-// The demo's normal day (no W held) from its start until the sun has passed `angle`, counting
-// the wrap at 360 when the angle is below the starting 90.
-void DayAt(double angle) {
-  ResetDay(0);
-  bool wrapped = false;
-  for (int i = 0; i < 4000; ++i) {
-    const double before = SUNANGLE;
-    UPDATESKY();
-    if (SUNANGLE < before) wrapped = true;
-    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
-  }
-}
-
 // --pictures DIR: the README's pictures, as the window shows them (the overlay's text included),
-// at the normal day's own pace, plus two views for checking. PPM files, named after the view.
-void Pictures(const std::string& dir) {
+// at the normal day's own pace, plus two views for checking. PPM files, named after the view; a
+// picture that cannot be written is named on stderr and fails the run.
+bool Pictures(const std::string& dir) {
   struct Picture {
     const char* name;
     double angle;
@@ -271,27 +216,21 @@ void Pictures(const std::string& dir) {
     RotateEntity(CAMERA, p.pitch, p.yaw, 0, 0);
     DemoFrame(false);
     DemoFrame(false);
-    const CapturedImage shown = CaptureRuntimeWindow();  // as the X server shows the window
-    std::vector<unsigned char> px(static_cast<std::size_t>(shown.width) * shown.height * 3);
-    for (int y = 0; y < shown.height; ++y) {
-      for (int x = 0; x < shown.width; ++x) {
-        const std::uint32_t c = shown.At(x, y);
-        unsigned char* q =
-            &px[(static_cast<std::size_t>(shown.height - 1 - y) * shown.width + x) * 3];
-        q[0] = static_cast<unsigned char>(Red(c));
-        q[1] = static_cast<unsigned char>(Green(c));
-        q[2] = static_cast<unsigned char>(Blue(c));
-      }
+    const std::vector<unsigned char> px = sky_scene::CaptureShown();  // as X shows it
+    const std::string path = dir + "/" + p.name + ".ppm";
+    if (!sky_scene::SavePpm(px, path)) {
+      std::fprintf(stderr, "game_view_bench: cannot write %s\n", path.c_str());
+      return false;
     }
-    g_save_dir = dir;
-    SavePpm(px, (std::string(p.name) + ".ppm").c_str());
     std::printf("  %s: sun %.16g, pitch %g, yaw %g\n", p.name, SUNANGLE, p.pitch, p.yaw);
   }
+  return true;
 }
 
 // --frames DIR: the scene over a fixed sweep of views (yaw, pitch, four sun angles), each frame
 // kept as DIR/view_NNN.ppm the first time and compared with it on later runs: the worst channel
-// difference and the channels off by more than 2 are printed for every view that changed.
+// difference and the channels off by more than 2 are printed for every view that changed, whose
+// new frame is kept as DIR/new_view_NNN.ppm.
 int CompareFrames(const std::string& dir) {
   const double suns[] = {100, 160, 250, 330};
   const float pitches[] = {-30, -10, 0, 5, 30, 60, 90};
@@ -335,6 +274,8 @@ int CompareFrames(const std::string& dir) {
         worst_all = std::max(worst_all, worst);
         if (worst > 0) {
           ++changed;
+          g_save_dir = dir;
+          SavePpm(px, ("new_" + std::string(name)).c_str());  // beside the kept one, to look at
           std::printf("  %s sun %.1f pitch %g yaw %d: worst %d, channels off by >2: %ld\n", name,
                       SUNANGLE, pitch, yaw, worst, off);
         }
@@ -411,9 +352,9 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)");
   if (!pictures.empty()) {
-    Pictures(pictures);
+    const bool taken = Pictures(pictures);
     ClearWorld(1, 1, 1);
-    return 0;
+    return taken ? 0 : 1;
   }
   if (!frames.empty()) {
     CompareFrames(frames);

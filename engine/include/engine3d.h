@@ -46,6 +46,17 @@
      image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
      is reported in one line. Every texture is mip-mapped; its pixels are dropped once uploaded.
 
+   Handles
+     Entity, Texture and Surface handles are opaque values that carry a slot and a generation;
+     they are checked on every call, never followed blindly. 0 means "none": as a parent it
+     means the root, anywhere else the operation does nothing and returns 0 or -1. A handle
+     whose object is gone -- freed by FreeEntity or FreeTexture, freed with an ancestor, its
+     mesh freed (surfaces), or cleared by ClearWorld -- and a value the engine never gave out
+     are refused the same way, with one error line naming the operation: never a crash, and
+     never the newer object that took its place. A dead parent is not "none": Create and Load
+     calls given one return 0 and EntityParent leaves the entity where it is. FreeEntity costs
+     what the freed subtree holds, however many other entities there are.
+
    Brushes
      0 is the only brush: surfaces take their appearance (colour, alpha, texture, FX, blend) from
      their entity. CreateSurface ignores its brush and ClearWorld's brushes flag frees nothing.
@@ -56,10 +67,8 @@
      modes (the window belongs to the program).
 
    Where it lives
-     Each section below names the file of engine/src/ that holds its operations: scene_graph.cpp
-     (entities, transforms, appearance, the world), meshes.cpp (geometry: meshes, primitives,
-     sprites), textures.cpp (images and textures), draw.cpp (the GL binding and drawing, with
-     gl_state.cpp, camera.cpp and visibility.cpp beside it). */
+     Each section below names the file of engine/src/ that holds its operations; draw.cpp binds
+     and draws, with gl_state.cpp, camera.cpp and visibility.cpp beside it. */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 

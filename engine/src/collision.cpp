@@ -10,10 +10,6 @@
 namespace e3d {
 namespace {
 
-E3DEntity* lookup(Entity h) {
-  return h;
-}
-
 struct Box {
   glm::vec3 lo{std::numeric_limits<float>::infinity()};
   glm::vec3 hi{-std::numeric_limits<float>::infinity()};
@@ -94,16 +90,16 @@ using namespace e3d;
 extern "C" {
 
 int EntitiesTouch(Entity a, Entity b) {
-  E3DEntity* ea = lookup(a);
-  E3DEntity* eb = lookup(b);
+  E3DEntity* ea = entity_of(a, __func__);
+  E3DEntity* eb = entity_of(b, __func__);
   return ea && eb && touch(*ea, *eb) ? 1 : 0;
 }
 
 Entity EntityCollided(Entity e) {
-  E3DEntity* me = lookup(e);
+  E3DEntity* me = entity_of(e, __func__);
   if (!me || !collidable(*me)) return nullptr;
-  for (const auto& other : state().entities) {
-    if (touch(*me, *other)) return other.get();
+  for (E3DEntity* other : state().entities) {
+    if (touch(*me, *other)) return handle_of(other);
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "diagnostics.h"
 #include "engine_state.h"
 #include "gl_state.h"
+#include "ground.h"
 #include "visibility.h"
 
 namespace e3d {
@@ -108,7 +109,9 @@ void refresh_buffers(E3DSurface& surf, const EngineState& s) {
   surf.buffers_stale = false;
 }
 
-void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors) {
+// `colors`, where given, are per-vertex colours in client memory, `color_stride` bytes apart.
+void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors,
+                   std::size_t color_stride = sizeof(glm::vec4)) {
   if (g.index_count == 0 || g.vertex_count == 0) return;
   const bool buffered = g.vertex_buffer != 0;
   auto at = [&](std::size_t offset) -> const void* {
@@ -130,7 +133,7 @@ void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors) {
   if (colors) {
     if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);  // the tinted colours live in client memory
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, sizeof(glm::vec4), colors);
+    glColorPointer(4, GL_FLOAT, static_cast<GLsizei>(color_stride), colors);
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
   }
@@ -176,8 +179,9 @@ void set_surface_state(const DrawItem& item) {
   glColor4f(e.color.r / 255.0f, e.color.g / 255.0f, e.color.b / 255.0f, e.alpha);
 }
 
-// Binds the entity's texture with its filter and texture matrix; false when it has none.
-bool set_texture(const Camera& cam, const E3DEntity& e, const glm::mat4& model, float texels) {
+// Binds the entity's texture with its filter, its wrap in v and its texture matrix; false when it
+// has none. (The ground's coordinates come final from clip_ground.)
+bool set_texture(const E3DEntity& e, float texels) {
   const E3DTexture* tex = e.texture;
   const bool textured = tex && tex->gl_name != 0;
   glMatrixMode(GL_TEXTURE);
@@ -195,14 +199,12 @@ bool set_texture(const Camera& cam, const E3DEntity& e, const glm::mat4& model, 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
   const float su = texture_scale(tex->scale_u), sv = texture_scale(tex->scale_v);
-  if (e.kind == Kind::Plane) {
-    // Texture coordinates stay fixed in the world as the plane follows the camera.
-    const float reach = model[0][0];
-    glTranslatef(std::fmod(cam.position.x / su, 1.0f), std::fmod(-cam.position.z / sv, 1.0f), 0);
-    glScalef(reach / su, reach / sv, 1);
-  } else {
-    glScalef(1.0f / su, 1.0f / sv, 1.0f);
-  }
+  // A sphere's v runs from pole to pole. Where the image spans it at most once, nothing lies
+  // beyond its top and bottom rows: repeating would filter each pole's row together with the
+  // opposite one, a dot of the wrong colour where the pole fan meets.
+  const bool clamp_v = (tex->flags & E3D_TEXTURE_CLAMP_V) || (is_shell(e) && sv >= 1.0f);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clamp_v ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+  glScalef(1.0f / su, 1.0f / sv, 1.0f);
   if (tex->masked) {
     glEnable(GL_ALPHA_TEST);
   } else {
@@ -240,12 +242,30 @@ void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
   }
 }
 
+// The ground comes clipped to the view, lit and with its texture coordinates final, in view
+// space: GL only rasterises it.
+void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const glm::mat4& model,
+                 bool textured) {
+  clip_ground(cam, e, model, s, s.ground_vertices, s.ground_indices);
+  if (s.ground_indices.empty()) return;
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glFrontFace(GL_CW);
+  const Vertex* v = s.ground_vertices.data();
+  draw_geometry(
+      Geometry{v, s.ground_vertices.size(), s.ground_indices.data(), s.ground_indices.size(), 0, 0},
+      textured, &v->color, sizeof(Vertex));
+}
+
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const ItemVisibility& shown,
                const glm::mat4& model, float texels) {
   E3DEntity& e = *item.entity;
   set_depth_use(depth_use(item, shown.pass));
   set_surface_state(item);
-  const bool textured = set_texture(cam, e, model, texels);
+  const bool textured = set_texture(e, texels);
   set_placement(cam, model);
   const Box& box = shown.box;
   const bool scissored =
@@ -258,6 +278,8 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
     draw_geometry(
         Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
         textured, nullptr);
+  } else if (e.kind == Kind::Plane) {
+    draw_ground(cam, e, s, model, textured);
   } else {
     draw_surfaces(e, s, textured);
   }

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine3d.h"
+#include "handles.h"
 
 namespace e3d {
 
@@ -42,7 +43,8 @@ struct Footprint {
 }  // namespace e3d
 
 struct E3DTexture {
-  unsigned gl_name = 0;  // 0 until uploaded into a GL context
+  std::uintptr_t handle = 0;  // the value LoadTexture gave out for it
+  unsigned gl_name = 0;       // 0 until uploaded into a GL context
   int width = 0, height = 0;
   int flags = 0;
   bool has_alpha = false;  // some texel has alpha < 255 (blending needed)
@@ -59,6 +61,7 @@ struct E3DTexture {
 struct E3DBrush {};  // surfaces take a brush, but this engine keeps appearance per entity
 
 struct E3DSurface {
+  std::uintptr_t handle = 0;  // the value CreateSurface gives out for it
   E3DEntity* mesh = nullptr;
   std::vector<e3d::Vertex> vertices;
   std::vector<std::uint32_t> indices;            // three per triangle
@@ -69,9 +72,15 @@ struct E3DSurface {
 
 struct E3DEntity {
   e3d::Kind kind = e3d::Kind::Pivot;
-  std::uint64_t serial = 0;  // creation order
+  std::uintptr_t handle = 0;  // the value its Create call gave out for it
+  std::uint64_t serial = 0;   // creation order
   E3DEntity* parent = nullptr;
-  std::vector<E3DEntity*> children;
+  // Children in the order they were attached, linked through the children themselves so that
+  // one leaves its parent in constant time.
+  E3DEntity *first_child = nullptr, *last_child = nullptr;
+  E3DEntity *prev_sibling = nullptr, *next_sibling = nullptr;
+  // Neighbours in the engine's list of every entity, in creation order (see EntityList).
+  E3DEntity *prev_created = nullptr, *next_created = nullptr;
 
   // Local transform: world = parent_world * T(position) * R(rotation) * S(scale).
   glm::vec3 position{0.0f};
@@ -122,11 +131,54 @@ struct DrawItem {
   bool blended;
 };
 
+// Every entity, owned, in creation order. Linked through the entities so that taking one out
+// costs the same however many there are. Iterating gives E3DEntity pointers.
+class EntityList {
+ public:
+  class iterator {
+   public:
+    explicit iterator(E3DEntity* at) : at_(at) {}
+    E3DEntity* operator*() const { return at_; }
+    iterator& operator++() {
+      at_ = at_->next_created;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+   private:
+    E3DEntity* at_;
+  };
+
+  EntityList() = default;
+  EntityList(const EntityList&) = delete;
+  EntityList& operator=(const EntityList&) = delete;
+  ~EntityList() { clear(); }
+
+  E3DEntity* push_back(std::unique_ptr<E3DEntity> owned);
+  void erase(E3DEntity* e);  // unlinks and deletes e
+  void clear();              // deletes them all
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(nullptr); }
+  E3DEntity* front() const { return first_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  E3DEntity *first_ = nullptr, *last_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Everything the engine knows lives here, in one place.
 struct EngineState {
-  std::vector<std::unique_ptr<E3DEntity>> entities;  // creation order
+  EntityList entities;  // creation order
   std::vector<std::unique_ptr<E3DTexture>> textures;
   std::uint64_t next_serial = 1;
+
+  // What the handles given out name. A handle that is freed or cleared stays known as stale.
+  HandleTable<E3DEntity> entity_handles;
+  HandleTable<E3DTexture> texture_handles;
+  HandleTable<E3DSurface> surface_handles;
 
   bool graphics_ready = false;
   int width = 0, height = 0;
@@ -145,21 +197,45 @@ struct EngineState {
   std::vector<DrawItem> draw_list;           // reused every frame; capacity only grows
   std::vector<E3DEntity*> enclosing_shells;  // this camera's opaque shells round it
   std::vector<glm::vec4> scratch_colors;
+  std::vector<Vertex> ground_vertices;  // the ground clipped to the view, this frame
+  std::vector<std::uint32_t> ground_indices;
 };
 
 EngineState& state();
 
+// Handles (handles.cpp). Every operation that takes a handle turns it into the object here, with
+// its own name as op: null gives nullptr silently; a freed, cleared or made-up handle gives
+// nullptr and one line naming op, and the operation then does nothing.
+E3DEntity* entity_of(Entity h, const char* op);
+E3DTexture* texture_of(Texture h, const char* op);
+E3DSurface* surface_of(Surface h, const char* op);
+// For a parent argument, where null means the root: false when h is given but names nothing
+// live (said in one line; the operation then does nothing), else *parent is set.
+bool parent_of(Entity h, const char* op, E3DEntity** parent);
+// The handles to give out for objects the engine holds.
+Entity handle_of(const E3DEntity* e);
+Texture handle_of(const E3DTexture* t);
+Surface handle_of(const E3DSurface* s);
+// Registers a new texture or surface so that it has a handle (entities: create_entity). False
+// when no handle is left; the object is then not to be given out.
+bool give_handle(E3DTexture& t);
+bool give_handle(E3DSurface& s);
+
 // Scene graph and transforms (scene_graph.cpp).
-E3DEntity* create_entity(Kind kind, E3DEntity* parent);
+E3DEntity* create_entity(Kind kind, E3DEntity* parent);  // nullptr when no handle is left
 glm::mat4 local_matrix(const E3DEntity& e);
 glm::mat4 world_matrix(const E3DEntity& e);                    // walks the parent chain
 glm::quat world_rotation(const E3DEntity& e);                  // rotation part only
 glm::quat euler_rotation(float pitch, float yaw, float roll);  // yaw, then pitch, then roll
 glm::quat rotation_of(const glm::mat4& m);  // rotation of a matrix, scale removed
 void update_world_matrices();               // fills world and shown for every entity
-void free_entity(E3DEntity* e);
+void free_entity(E3DEntity* e);  // e and its subtree, in time proportional to the subtree
+void attach(E3DEntity* e, E3DEntity* parent);  // as parent's last child; e has no parent
+void detach(E3DEntity* e);                     // from its parent, if any
 
 // Meshes and primitives (meshes.cpp).
+E3DSurface* add_surface(
+    E3DEntity& mesh);                 // a new, empty surface with its handle; nullptr if none left
 float local_radius(E3DEntity& e);     // refreshes the cached bounds when needed
 void refresh_normals(E3DSurface& s);  // averages face normals of a hand-built surface
 void build_sphere(E3DEntity& e, int segments);

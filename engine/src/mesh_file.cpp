@@ -18,10 +18,6 @@
 namespace e3d {
 namespace {
 
-E3DEntity* lookup(Entity h) {
-  return h;
-}
-
 struct File {
   std::FILE* f = nullptr;
   ~File() {
@@ -118,6 +114,8 @@ bool add_shape(const char* file, const tinyobj::attrib_t& a, const tinyobj::shap
 using namespace e3d;
 
 extern "C" Entity LoadMesh(const char* file, Entity parent) {
+  E3DEntity* p = nullptr;
+  if (!parent_of(parent, __func__, &p)) return nullptr;  // before the file is read
   if (!file) {
     report("cannot load mesh: no file name given");
     return nullptr;
@@ -142,17 +140,16 @@ extern "C" Entity LoadMesh(const char* file, Entity parent) {
     refuse(file, "it has no faces");
     return nullptr;
   }
-  E3DEntity* e = create_entity(Kind::Mesh, lookup(parent));
+  E3DEntity* e = create_entity(Kind::Mesh, p);
+  if (!e) return nullptr;
   for (const auto& shape : reader.GetShapes()) {
     if (shape.mesh.indices.size() < 3) continue;
-    e->surfaces.push_back(std::make_unique<E3DSurface>());
-    E3DSurface& s = *e->surfaces.back();
-    s.mesh = e;
-    if (!add_shape(file, reader.GetAttrib(), shape, s)) {
+    E3DSurface* surface = add_surface(*e);
+    if (!surface || !add_shape(file, reader.GetAttrib(), shape, *surface)) {
       free_entity(e);
       return nullptr;
     }
   }
   e->bounds_dirty = true;
-  return e;
+  return handle_of(e);
 }

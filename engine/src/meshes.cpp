@@ -45,17 +45,20 @@ void refresh_normals(E3DSurface& s) {
   s.buffers_stale = true;
 }
 
-static E3DSurface* add_surface(E3DEntity& mesh) {
-  mesh.surfaces.push_back(std::make_unique<E3DSurface>());
-  E3DSurface* s = mesh.surfaces.back().get();
-  s->mesh = &mesh;
-  return s;
+// Every surface gets a handle, so that any of them can be given out and checked the same way.
+E3DSurface* add_surface(E3DEntity& mesh) {
+  auto owned = std::make_unique<E3DSurface>();
+  if (!give_handle(*owned)) return nullptr;
+  owned->mesh = &mesh;
+  mesh.surfaces.push_back(std::move(owned));
+  return mesh.surfaces.back().get();
 }
 
 // Unit sphere: 2n slices around y, n stacks from the top pole (v = 0) to the bottom (v = 1).
 void build_sphere(E3DEntity& e, int segments) {
   const int n = std::clamp(segments, 2, 100);
   E3DSurface* s = add_surface(e);
+  if (!s) return;
   const int cols = 2 * n + 1;  // the seam column is doubled so u runs 0..1
   s->vertices.reserve(static_cast<std::size_t>((n + 1) * cols));
   for (int i = 0; i <= n; ++i) {
@@ -97,6 +100,7 @@ void build_sphere(E3DEntity& e, int segments) {
 void build_plane(E3DEntity& e, int divisions) {
   const int n = std::clamp(divisions, 1, 256);
   E3DSurface* s = add_surface(e);
+  if (!s) return;
   const float step = 2.0f / static_cast<float>(n);
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j <= n; ++j) {
@@ -140,33 +144,46 @@ using namespace e3d;
 
 extern "C" {
 
+// A parent given as a dead handle makes the Create calls below do nothing, as any other
+// operation would; a null parent means none.
 Entity CreateMesh(Entity parent) {
-  return create_entity(Kind::Mesh, parent);
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  return handle_of(create_entity(Kind::Mesh, p));
 }
 
 Entity CreateSphere(int segments, Entity parent) {
-  E3DEntity* e = create_entity(Kind::Mesh, parent);
-  build_sphere(*e, segments);
-  return e;
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  E3DEntity* e = create_entity(Kind::Mesh, p);
+  if (e) build_sphere(*e, segments);
+  return handle_of(e);
 }
 
 Entity CreatePlane(int divisions, Entity parent) {
-  E3DEntity* e = create_entity(Kind::Plane, parent);
-  build_plane(*e, divisions);
-  return e;
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  E3DEntity* e = create_entity(Kind::Plane, p);
+  if (e) build_plane(*e, divisions);
+  return handle_of(e);
 }
 
 Entity CreateSprite(Entity parent) {
-  return create_entity(Kind::Sprite, parent);
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  return handle_of(create_entity(Kind::Sprite, p));
 }
 
-Surface CreateSurface(Entity mesh, Brush /*brush*/) {
+Surface CreateSurface(Entity h, Brush /*brush*/) {
+  E3DEntity* mesh = entity_of(h, __func__);
   if (!mesh || mesh->kind != Kind::Mesh) return nullptr;
-  mesh->sphere_segments = 0;  // no longer just the closed sphere
-  return add_surface(*mesh);
+  E3DSurface* s = add_surface(*mesh);
+  if (s) mesh->sphere_segments = 0;  // no longer just the closed sphere
+  return handle_of(s);
 }
 
-int AddVertex(Surface s, float x, float y, float z, float u, float v, float /*w*/) {
+int AddVertex(Surface h, float x, float y, float z, float u, float v, float /*w*/) {
+  E3DSurface* s = surface_of(h, __func__);
   if (!s) return -1;
   s->vertices.push_back(
       Vertex{glm::vec3(x, y, z), glm::vec3(0, 1, 0), glm::vec2(u, v), glm::vec4(1.0f)});
@@ -177,7 +194,8 @@ int AddVertex(Surface s, float x, float y, float z, float u, float v, float /*w*
   return static_cast<int>(s->vertices.size() - 1);
 }
 
-void VertexColor(Surface s, int vertex, float red, float green, float blue, float alpha) {
+void VertexColor(Surface h, int vertex, float red, float green, float blue, float alpha) {
+  E3DSurface* s = surface_of(h, __func__);
   if (!s || vertex < 0 || static_cast<std::size_t>(vertex) >= s->vertices.size()) return;
   s->vertices[static_cast<std::size_t>(vertex)].color =
       glm::vec4(red / 255.0f, green / 255.0f, blue / 255.0f, alpha);
@@ -185,7 +203,8 @@ void VertexColor(Surface s, int vertex, float red, float green, float blue, floa
   s->mesh->bounds_dirty = true;
 }
 
-int AddTriangle(Surface s, int v0, int v1, int v2) {
+int AddTriangle(Surface h, int v0, int v1, int v2) {
+  E3DSurface* s = surface_of(h, __func__);
   if (!s) return -1;
   const auto count = static_cast<long long>(s->vertices.size());
   for (int v : {v0, v1, v2}) {
@@ -200,7 +219,8 @@ int AddTriangle(Surface s, int v0, int v1, int v2) {
   return static_cast<int>(s->indices.size() / 3 - 1);
 }
 
-void ScaleMesh(Entity mesh, float x, float y, float z) {
+void ScaleMesh(Entity h, float x, float y, float z) {
+  E3DEntity* mesh = entity_of(h, __func__);
   if (!mesh || (mesh->kind != Kind::Mesh && mesh->kind != Kind::Plane)) return;
   const glm::vec3 k(x, y, z);
   for (auto& s : mesh->surfaces) {
@@ -222,7 +242,8 @@ void ScaleMesh(Entity mesh, float x, float y, float z) {
   }
 }
 
-void FlipMesh(Entity mesh) {
+void FlipMesh(Entity h) {
+  E3DEntity* mesh = entity_of(h, __func__);
   if (!mesh || (mesh->kind != Kind::Mesh && mesh->kind != Kind::Plane)) return;
   for (auto& s : mesh->surfaces) {
     s->buffers_stale = true;
@@ -234,11 +255,13 @@ void FlipMesh(Entity mesh) {
   mesh->inside_out = !mesh->inside_out;
 }
 
-void ScaleSprite(Entity sprite, float x, float y) {
+void ScaleSprite(Entity h, float x, float y) {
+  E3DEntity* sprite = entity_of(h, __func__);
   if (sprite && sprite->kind == Kind::Sprite) sprite->sprite_half = glm::vec2(x, y);
 }
 
-void SpriteViewMode(Entity sprite, int mode) {
+void SpriteViewMode(Entity h, int mode) {
+  E3DEntity* sprite = entity_of(h, __func__);
   if (sprite && sprite->kind == Kind::Sprite && mode >= E3D_SPRITE_FACE_CAMERA &&
       mode <= E3D_SPRITE_UPRIGHT_FREE)
     sprite->view_mode = mode;

@@ -12,17 +12,6 @@ namespace {
 constexpr int kMinSegments = 3;
 constexpr int kMaxSegments = 100;
 
-E3DEntity* lookup(Entity h) {
-  return h;
-}
-
-E3DSurface* new_surface(E3DEntity& mesh) {
-  mesh.surfaces.push_back(std::make_unique<E3DSurface>());
-  E3DSurface* s = mesh.surfaces.back().get();
-  s->mesh = &mesh;
-  return s;
-}
-
 std::uint32_t vertex(E3DSurface& s, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
   s.vertices.push_back(Vertex{p, n, uv, glm::vec4(1.0f)});
   return static_cast<std::uint32_t>(s.vertices.size() - 1);
@@ -82,17 +71,21 @@ void side(E3DSurface& s, int n, bool cone) {
   }
 }
 
-Entity round_mesh(int segments, int solid, Entity parent, bool cone) {
-  E3DEntity* e = create_entity(Kind::Mesh, lookup(parent));
+Entity round_mesh(int segments, int solid, Entity parent, bool cone, const char* op) {
+  E3DEntity* p = nullptr;
+  if (!parent_of(parent, op, &p)) return nullptr;
+  E3DEntity* e = create_entity(Kind::Mesh, p);
+  E3DSurface* surface = e ? add_surface(*e) : nullptr;
+  if (!surface) return handle_of(e);
   const int n = std::clamp(segments, kMinSegments, kMaxSegments);
-  E3DSurface& s = *new_surface(*e);
+  E3DSurface& s = *surface;
   side(s, n, cone);
   if (solid) {
     cap(s, n, -1.0f);
     if (!cone) cap(s, n, 1.0f);
   }
   e->bounds_dirty = true;
-  return e;
+  return handle_of(e);
 }
 
 }  // namespace
@@ -103,8 +96,12 @@ using namespace e3d;
 extern "C" {
 
 Entity CreateCube(Entity parent) {
-  E3DEntity* e = create_entity(Kind::Mesh, lookup(parent));
-  E3DSurface& s = *new_surface(*e);
+  E3DEntity* p = nullptr;
+  if (!parent_of(parent, __func__, &p)) return nullptr;
+  E3DEntity* e = create_entity(Kind::Mesh, p);
+  E3DSurface* surface = e ? add_surface(*e) : nullptr;
+  if (!surface) return handle_of(e);
+  E3DSurface& s = *surface;
   // Each face has its own four corners, so its normal is its own and the edges stay sharp.
   for (int axis = 0; axis < 3; ++axis) {
     for (const float side : {-1.0f, 1.0f}) {
@@ -129,15 +126,15 @@ Entity CreateCube(Entity parent) {
     }
   }
   e->bounds_dirty = true;
-  return e;
+  return handle_of(e);
 }
 
 Entity CreateCylinder(int segments, int solid, Entity parent) {
-  return round_mesh(segments, solid, parent, false);
+  return round_mesh(segments, solid, parent, false, __func__);
 }
 
 Entity CreateCone(int segments, int solid, Entity parent) {
-  return round_mesh(segments, solid, parent, true);
+  return round_mesh(segments, solid, parent, true, __func__);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics.h"
 #include "engine_state.h"
 
 namespace e3d {
@@ -13,18 +14,62 @@ EngineState& state() {
   return s;
 }
 
+E3DEntity* EntityList::push_back(std::unique_ptr<E3DEntity> owned) {
+  E3DEntity* e = owned.release();
+  e->prev_created = last_;
+  e->next_created = nullptr;
+  (last_ ? last_->next_created : first_) = e;
+  last_ = e;
+  ++size_;
+  return e;
+}
+
+void EntityList::erase(E3DEntity* e) {
+  (e->prev_created ? e->prev_created->next_created : first_) = e->next_created;
+  (e->next_created ? e->next_created->prev_created : last_) = e->prev_created;
+  --size_;
+  delete e;
+}
+
+void EntityList::clear() {
+  for (E3DEntity* e = first_; e;) {
+    E3DEntity* next = e->next_created;
+    delete e;
+    e = next;
+  }
+  first_ = last_ = nullptr;
+  size_ = 0;
+}
+
 E3DEntity* create_entity(Kind kind, E3DEntity* parent) {
   EngineState& s = state();
   auto owned = std::make_unique<E3DEntity>();
-  E3DEntity* e = owned.get();
-  e->kind = kind;
-  e->serial = s.next_serial++;
-  if (parent) {
-    e->parent = parent;
-    parent->children.push_back(e);
+  owned->handle = s.entity_handles.add(owned.get());
+  if (owned->handle == 0) {
+    report("cannot create an entity: every handle is taken");
+    return nullptr;
   }
-  s.entities.push_back(std::move(owned));
+  owned->kind = kind;
+  owned->serial = s.next_serial++;
+  E3DEntity* e = s.entities.push_back(std::move(owned));
+  if (parent) attach(e, parent);
   return e;
+}
+
+void attach(E3DEntity* e, E3DEntity* parent) {
+  e->parent = parent;
+  e->prev_sibling = parent->last_child;
+  e->next_sibling = nullptr;
+  (parent->last_child ? parent->last_child->next_sibling : parent->first_child) = e;
+  parent->last_child = e;
+}
+
+void detach(E3DEntity* e) {
+  E3DEntity* p = e->parent;
+  if (!p) return;
+  (e->prev_sibling ? e->prev_sibling->next_sibling : p->first_child) = e->next_sibling;
+  (e->next_sibling ? e->next_sibling->prev_sibling : p->last_child) = e->prev_sibling;
+  e->parent = e->prev_sibling = e->next_sibling = nullptr;
 }
 
 // Positive pitch lifts +z toward +y and positive yaw turns +z toward -x: in glm's right-hand
@@ -95,16 +140,15 @@ static glm::vec3 world_position(const E3DEntity& e) {
 // Fills world and shown for every entity, parents before children, with an explicit stack.
 void update_world_matrices() {
   static std::vector<E3DEntity*> stack;  // reused every frame: its capacity only grows
-  for (auto& owned : state().entities) {
-    if (owned->parent) continue;
-    E3DEntity* root = owned.get();
+  for (E3DEntity* root : state().entities) {
+    if (root->parent) continue;
     root->world = local_matrix(*root);
     root->shown = root->visible;
     stack.push_back(root);
     while (!stack.empty()) {
       E3DEntity* e = stack.back();
       stack.pop_back();
-      for (E3DEntity* c : e->children) {
+      for (E3DEntity* c = e->first_child; c; c = c->next_sibling) {
         c->world = e->world * local_matrix(*c);
         c->shown = e->shown && c->visible;
         stack.push_back(c);
@@ -113,29 +157,22 @@ void update_world_matrices() {
   }
 }
 
-static void detach(E3DEntity* e) {
-  if (!e->parent) return;
-  auto& siblings = e->parent->children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), e), siblings.end());
-  e->parent = nullptr;
-}
-
-// Frees e and everything below it: the subtree is gathered without recursion and taken out of
-// the entity list in one pass, so a deep or wide subtree costs time in proportion to its size.
+// Frees e and everything below it. The subtree is gathered without recursion and each entity
+// leaves the lists and the handle table in constant time, so freeing costs what the subtree
+// holds, however many other entities there are.
 void free_entity(E3DEntity* e) {
+  EngineState& s = state();
   detach(e);
   std::vector<E3DEntity*> subtree{e};
   for (std::size_t i = 0; i < subtree.size(); ++i) {
-    subtree.insert(subtree.end(), subtree[i]->children.begin(), subtree[i]->children.end());
+    for (E3DEntity* c = subtree[i]->first_child; c; c = c->next_sibling) subtree.push_back(c);
   }
-  for (E3DEntity* x : subtree) release_buffers(*x);
-  std::sort(subtree.begin(), subtree.end());
-  auto& all = state().entities;
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [&subtree](const auto& p) {
-                             return std::binary_search(subtree.begin(), subtree.end(), p.get());
-                           }),
-            all.end());
+  for (E3DEntity* x : subtree) {
+    release_buffers(*x);
+    for (const auto& surf : x->surfaces) s.surface_handles.remove(surf->handle);
+    s.entity_handles.remove(x->handle);
+    s.entities.erase(x);
+  }
 }
 
 static bool is_ancestor_or_self(const E3DEntity* candidate, const E3DEntity* e) {
@@ -152,28 +189,37 @@ using namespace e3d;
 extern "C" {
 
 Entity CreateCamera(Entity parent) {
-  return create_entity(Kind::Camera, parent);
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  return handle_of(create_entity(Kind::Camera, p));
 }
 
 Entity CreatePivot(Entity parent) {
-  return create_entity(Kind::Pivot, parent);
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  return handle_of(create_entity(Kind::Pivot, p));
 }
 
 Entity CreateLight(int type, Entity parent) {
-  E3DEntity* e = create_entity(Kind::Light, parent);
+  E3DEntity* p = entity_of(parent, __func__);
+  if (parent && !p) return nullptr;
+  E3DEntity* e = create_entity(Kind::Light, p);
+  if (!e) return nullptr;
   e->light_type =
       (type >= E3D_LIGHT_DIRECTIONAL && type <= E3D_LIGHT_SPOT) ? type : E3D_LIGHT_DIRECTIONAL;
-  return e;
+  return handle_of(e);
 }
 
-void PositionEntity(Entity e, float x, float y, float z, int global) {
+void PositionEntity(Entity h, float x, float y, float z, int global) {
+  E3DEntity* e = entity_of(h, __func__);
   if (!e) return;
   glm::vec3 p(x, y, z);
   if (global && e->parent) p = glm::vec3(glm::inverse(world_matrix(*e->parent)) * glm::vec4(p, 1));
   e->position = p;
 }
 
-void ScaleEntity(Entity e, float x, float y, float z, int global) {
+void ScaleEntity(Entity h, float x, float y, float z, int global) {
+  E3DEntity* e = entity_of(h, __func__);
   if (!e) return;
   glm::vec3 sc(x, y, z);
   if (global && e->parent) {
@@ -183,14 +229,18 @@ void ScaleEntity(Entity e, float x, float y, float z, int global) {
   e->scale = sc;
 }
 
-void RotateEntity(Entity e, float pitch, float yaw, float roll, int global) {
-  if (!e) return;
+static void rotate(E3DEntity* e, float pitch, float yaw, float roll, int global) {
   glm::quat q = euler_rotation(pitch, yaw, roll);
   if (global && e->parent) q = glm::inverse(world_rotation(*e->parent)) * q;
   e->rotation = glm::normalize(q);
 }
 
-void TurnEntity(Entity e, float pitch, float yaw, float roll, int global) {
+void RotateEntity(Entity h, float pitch, float yaw, float roll, int global) {
+  if (E3DEntity* e = entity_of(h, __func__)) rotate(e, pitch, yaw, roll, global);
+}
+
+void TurnEntity(Entity h, float pitch, float yaw, float roll, int global) {
+  E3DEntity* e = entity_of(h, __func__);
   if (!e) return;
   const glm::quat turn = euler_rotation(pitch, yaw, roll);
   if (global) {
@@ -202,18 +252,22 @@ void TurnEntity(Entity e, float pitch, float yaw, float roll, int global) {
   }
 }
 
-void PointEntity(Entity e, Entity target, float roll) {
+void PointEntity(Entity h, Entity target_handle, float roll) {
+  E3DEntity* e = entity_of(h, __func__);
+  E3DEntity* target = entity_of(target_handle, __func__);
   if (!e || !target) return;
   const glm::vec3 d = world_position(*target) - world_position(*e);
   const float flat = std::sqrt(d.x * d.x + d.z * d.z);
   if (flat < 1e-12f && std::fabs(d.y) < 1e-12f) return;  // same place: no direction to face
   const float yaw = glm::degrees(std::atan2(-d.x, d.z));
   const float pitch = glm::degrees(std::atan2(d.y, flat));
-  RotateEntity(e, pitch, yaw, roll, 1);
+  rotate(e, pitch, yaw, roll, 1);
 }
 
-void EntityParent(Entity e, Entity parent, int global) {
-  if (!e) return;
+void EntityParent(Entity h, Entity parent_handle, int global) {
+  E3DEntity* e = entity_of(h, __func__);
+  E3DEntity* parent = entity_of(parent_handle, __func__);
+  if (!e || (parent_handle && !parent)) return;          // a dead parent is not "no parent"
   if (parent && is_ancestor_or_self(e, parent)) return;  // would make a cycle
   glm::vec3 pos{}, sc{};
   glm::quat rot{};
@@ -223,10 +277,7 @@ void EntityParent(Entity e, Entity parent, int global) {
     sc = world_scale(*e);
   }
   detach(e);
-  if (parent) {
-    e->parent = parent;
-    parent->children.push_back(e);
-  }
+  if (parent) attach(e, parent);
   if (global) {
     e->position = pos;
     e->rotation = rot;
@@ -240,43 +291,45 @@ void EntityParent(Entity e, Entity parent, int global) {
   }
 }
 
-void ShowEntity(Entity e) {
-  if (e) e->visible = true;
+void ShowEntity(Entity h) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->visible = true;
 }
 
-void HideEntity(Entity e) {
-  if (e) e->visible = false;
+void HideEntity(Entity h) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->visible = false;
 }
 
-void FreeEntity(Entity e) {
-  if (e) free_entity(e);
+void FreeEntity(Entity h) {
+  if (E3DEntity* e = entity_of(h, __func__)) free_entity(e);
 }
 
-void EntityBlend(Entity e, int blend) {
+void EntityBlend(Entity h, int blend) {
+  E3DEntity* e = entity_of(h, __func__);
   if (e && blend >= 1 && blend <= 3) e->blend = blend;
 }
 
-void EntityFX(Entity e, int fx) {
-  if (e) e->fx = fx;
+void EntityFX(Entity h, int fx) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->fx = fx;
 }
 
-void EntityOrder(Entity e, int order) {
-  if (e) e->order = order;
+void EntityOrder(Entity h, int order) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->order = order;
 }
 
-void EntityAlpha(Entity e, float alpha) {
-  if (e) e->alpha = alpha;
+void EntityAlpha(Entity h, float alpha) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->alpha = alpha;
 }
 
-void EntityColor(Entity e, float red, float green, float blue) {
-  if (e) e->color = glm::vec3(red, green, blue);
+void EntityColor(Entity h, float red, float green, float blue) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->color = glm::vec3(red, green, blue);
 }
 
-void MeshCullRadius(Entity e, float radius) {
-  if (e) e->cull_radius = radius;
+void MeshCullRadius(Entity h, float radius) {
+  if (E3DEntity* e = entity_of(h, __func__)) e->cull_radius = radius;
 }
 
-void CameraRange(Entity camera, float near_plane, float far_plane) {
+void CameraRange(Entity h, float near_plane, float far_plane) {
+  E3DEntity* camera = entity_of(h, __func__);
   if (!camera || camera->kind != Kind::Camera) return;
   // A range the projection cannot use is ignored rather than turned into a broken matrix.
   if (!(near_plane > 0.0f) || !(far_plane > near_plane)) return;
@@ -291,12 +344,15 @@ void UpdateWorld(float /*anim_speed*/) {
 void ClearWorld(int entities, int /*brushes*/, int textures) {
   EngineState& s = state();
   if (entities) {
-    for (auto& e : s.entities) release_buffers(*e);
+    for (E3DEntity* e : s.entities) release_buffers(*e);
+    s.surface_handles.clear();
+    s.entity_handles.clear();
     s.entities.clear();
   }
   if (textures) {
-    for (auto& e : s.entities) e->texture = nullptr;
+    for (E3DEntity* e : s.entities) e->texture = nullptr;
     for (auto& t : s.textures) free_texture(t.get());
+    s.texture_handles.clear();
     s.textures.clear();
   }
   // Brushes are never allocated: surfaces take their appearance from the entity.

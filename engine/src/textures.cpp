@@ -287,9 +287,17 @@ static void take_image(Image&& image, int flags, E3DTexture& t, std::vector<std:
   t.masked = (flags & E3D_TEXTURE_MASKED) != 0;
 }
 
+// Gives the texture its handle and adds it to the engine's list: nullptr when no handle is left.
+static E3DTexture* keep_texture(std::unique_ptr<E3DTexture> t) {
+  if (!give_handle(*t)) return nullptr;
+  state().textures.push_back(std::move(t));
+  return state().textures.back().get();
+}
+
 // Uploads the pixels now if there is a context, else keeps them until there is one; the texture
-// joins the engine's list and its handle is returned.
-static Texture add_texture(std::unique_ptr<E3DTexture> t, std::vector<std::uint8_t>&& rgba) {
+// joins the engine's list.
+static E3DTexture* add_texture(std::unique_ptr<E3DTexture> t, std::vector<std::uint8_t>&& rgba) {
+  if (!give_handle(*t)) return nullptr;
   if (state().graphics_ready) {
     upload_checked(*t, rgba);
   } else {
@@ -300,7 +308,7 @@ static Texture add_texture(std::unique_ptr<E3DTexture> t, std::vector<std::uint8
 }
 
 // Decodes an opened file or memory image (`name` in messages) into a new texture.
-static Texture decode_texture(const char* name, ImageFile& in, int flags) {
+static E3DTexture* decode_texture(const char* name, ImageFile& in, int flags) {
   Image image;
   if (!decode_image(name, in, image)) return nullptr;
   auto t = std::make_unique<E3DTexture>();
@@ -324,19 +332,19 @@ Texture LoadTexture(const char* file, int flags) {
   }
   ImageFile in;
   if (!open_image_file(file, in)) return nullptr;
-  Texture made = nullptr;
+  E3DTexture* made = nullptr;
   if (const E3DTexture* same = loaded_before(in.identity, flags)) {
     auto t = std::make_unique<E3DTexture>();
     t->flags = flags;
     t->file = file;
     share(*same, *t);
-    state().textures.push_back(std::move(t));
-    made = state().textures.back().get();
+    made = keep_texture(std::move(t));
   } else {
     made = decode_texture(file, in, flags);
   }
-  if (made) sources()[made] = Source{in.identity, flags};
-  return made;
+  if (!made) return nullptr;
+  sources()[made] = Source{in.identity, flags};
+  return handle_of(made);
 }
 
 Texture LoadTextureMemory(const void* data, int size, int flags) {
@@ -350,7 +358,8 @@ Texture LoadTextureMemory(const void* data, int size, int flags) {
     report("cannot load image \"%s\": %s", kName, std::strerror(errno));
     return nullptr;
   }
-  return decode_texture(kName, in, flags);
+  E3DTexture* made = decode_texture(kName, in, flags);
+  return made ? handle_of(made) : nullptr;
 }
 
 Texture CreateTexture(const unsigned char* rgba, int width, int height, int flags) {
@@ -370,43 +379,52 @@ Texture CreateTexture(const unsigned char* rgba, int width, int height, int flag
   t->file = "(pixels in memory)";
   std::vector<std::uint8_t> pixels;
   take_image(std::move(image), flags, *t, pixels);
-  return add_texture(std::move(t), std::move(pixels));
+  E3DTexture* made = add_texture(std::move(t), std::move(pixels));
+  return made ? handle_of(made) : nullptr;
 }
 
-int TextureWidth(Texture t) {
+int TextureWidth(Texture h) {
+  const E3DTexture* t = texture_of(h, __func__);
   return t ? t->width : 0;
 }
 
-int TextureHeight(Texture t) {
+int TextureHeight(Texture h) {
+  const E3DTexture* t = texture_of(h, __func__);
   return t ? t->height : 0;
 }
 
 Entity LoadSprite(const char* file, int flags, Entity parent) {
+  if (parent && !entity_of(parent, __func__)) return nullptr;  // before any image is read
   Texture t = LoadTexture(file, flags);
   if (!t) return nullptr;
   Entity e = CreateSprite(parent);
-  e->texture = t;
+  EntityTexture(e, t, 0, 0);
   return e;
 }
 
-void ScaleTexture(Texture t, float u, float v) {
+void ScaleTexture(Texture h, float u, float v) {
+  E3DTexture* t = texture_of(h, __func__);
   if (!t) return;
   t->scale_u = u;
   t->scale_v = v;
 }
 
-void EntityTexture(Entity e, Texture t, int /*frame*/, int index) {
+void EntityTexture(Entity h, Texture texture, int /*frame*/, int index) {
+  E3DEntity* e = entity_of(h, __func__);
+  E3DTexture* t = texture_of(texture, __func__);
   if (!e || !t || index != 0) return;  // one texture layer per entity
   e->texture = t;
 }
 
-void FreeTexture(Texture t) {
+void FreeTexture(Texture h) {
+  E3DTexture* t = texture_of(h, __func__);
   if (!t) return;
   EngineState& s = state();
-  for (auto& e : s.entities) {
+  for (E3DEntity* e : s.entities) {
     if (e->texture == t) e->texture = nullptr;
   }
   free_texture(t);
+  s.texture_handles.remove(t->handle);
   auto it = std::find_if(s.textures.begin(), s.textures.end(),
                          [t](const auto& p) { return p.get() == t; });
   if (it != s.textures.end()) s.textures.erase(it);

@@ -15,10 +15,6 @@ constexpr float kStraightUpOrDown = 1e-6f;
 
 enum Axis { kX, kY, kZ };
 
-E3DEntity* lookup(Entity h) {
-  return h;
-}
-
 struct Angles {
   float pitch, yaw, roll;
 };
@@ -45,14 +41,14 @@ Angles angles_of(const glm::quat& q) {
   return {glm::degrees(pitch), half_open(glm::degrees(yaw)), half_open(glm::degrees(roll))};
 }
 
-float position_of(Entity h, int global, Axis axis) {
-  const E3DEntity* e = lookup(h);
+float position_of(Entity h, int global, Axis axis, const char* op) {
+  const E3DEntity* e = entity_of(h, op);
   if (!e) return 0.0f;
   return global ? world_matrix(*e)[3][axis] : e->position[axis];
 }
 
-float scale_of(Entity h, int global, Axis axis) {
-  const E3DEntity* e = lookup(h);
+float scale_of(Entity h, int global, Axis axis, const char* op) {
+  const E3DEntity* e = entity_of(h, op);
   if (!e) return 0.0f;
   float k = e->scale[axis];
   if (global) {
@@ -61,8 +57,8 @@ float scale_of(Entity h, int global, Axis axis) {
   return k;
 }
 
-Angles rotation_angles(Entity h, int global) {
-  const E3DEntity* e = lookup(h);
+Angles rotation_angles(Entity h, int global, const char* op) {
+  const E3DEntity* e = entity_of(h, op);
   if (!e) return {0.0f, 0.0f, 0.0f};
   return angles_of(global ? world_rotation(*e) : e->rotation);
 }
@@ -75,44 +71,44 @@ using namespace e3d;
 extern "C" {
 
 float EntityX(Entity e, int global) {
-  return position_of(e, global, kX);
+  return position_of(e, global, kX, __func__);
 }
 float EntityY(Entity e, int global) {
-  return position_of(e, global, kY);
+  return position_of(e, global, kY, __func__);
 }
 float EntityZ(Entity e, int global) {
-  return position_of(e, global, kZ);
+  return position_of(e, global, kZ, __func__);
 }
 
 float EntityPitch(Entity e, int global) {
-  return rotation_angles(e, global).pitch;
+  return rotation_angles(e, global, __func__).pitch;
 }
 float EntityYaw(Entity e, int global) {
-  return rotation_angles(e, global).yaw;
+  return rotation_angles(e, global, __func__).yaw;
 }
 float EntityRoll(Entity e, int global) {
-  return rotation_angles(e, global).roll;
+  return rotation_angles(e, global, __func__).roll;
 }
 
 float EntityScaleX(Entity e, int global) {
-  return scale_of(e, global, kX);
+  return scale_of(e, global, kX, __func__);
 }
 float EntityScaleY(Entity e, int global) {
-  return scale_of(e, global, kY);
+  return scale_of(e, global, kY, __func__);
 }
 float EntityScaleZ(Entity e, int global) {
-  return scale_of(e, global, kZ);
+  return scale_of(e, global, kZ, __func__);
 }
 
 void MoveEntity(Entity h, float x, float y, float z) {
-  E3DEntity* e = lookup(h);
+  E3DEntity* e = entity_of(h, __func__);
   if (!e) return;
   // Along its own axes as it is turned; the step is in its parent's units.
   e->position += e->rotation * glm::vec3(x, y, z);
 }
 
 void TranslateEntity(Entity h, float x, float y, float z, int global) {
-  E3DEntity* e = lookup(h);
+  E3DEntity* e = entity_of(h, __func__);
   if (!e) return;
   glm::vec3 step(x, y, z);
   if (global && e->parent) {

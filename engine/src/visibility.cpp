@@ -10,6 +10,9 @@
 namespace e3d {
 namespace {
 
+// How far outside the window a sprite part's box may reach, in pixels, before it is bounded.
+constexpr float kBoxMargin = 4.0f;
+
 // An enclosing shell is a closed sphere, opaque, showing its inside, around the camera: it fills
 // the whole view, so order-0 geometry wholly outside it cannot show and is not drawn at all.
 void collect_enclosing_shells(const Camera& cam, EngineState& s) {
@@ -293,10 +296,16 @@ Box part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& c
   for (int i = 0; i < cut.count; ++i) {
     const glm::vec4 p = clip * glm::vec4(cut.corners[i], 1);
     if (!(p.w > cam.near_plane * 0.5f)) return window;
-    const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
-    const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
+    float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
+    float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
+    if (!std::isfinite(x) || !std::isfinite(y)) return window;
+    // Bounded to just outside the window before any conversion: a huge sprite's corners lie
+    // far beyond the range of int.
+    x = std::clamp(x, -kBoxMargin, static_cast<float>(s.width) + kBoxMargin);
+    y = std::clamp(y, -kBoxMargin, static_cast<float>(s.height) + kBoxMargin);
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
+  if (cut.count == 0) return window;
   return Box{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width),
              std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height),
              std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width),

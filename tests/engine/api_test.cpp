@@ -9,6 +9,7 @@
 #include <map>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@
 #include "engine_state.h"
 
 namespace {
+
+// The engine's record behind a live entity handle.
+E3DEntity& Of(Entity h) {
+  E3DEntity* e = e3d::entity_of(h, "test");
+  if (!e) throw std::runtime_error("not a live entity handle");
+  return *e;
+}
 
 class Api : public ::testing::Test {
  protected:
@@ -87,7 +95,7 @@ TEST_F(Api, AnglesReadBackAreTheOnesRotateEntityTakes) {
     EXPECT_TRUE(Close(read, c.read, 1e-2f))
         << "set " << c.set.x << " " << c.set.y << " " << c.set.z;
     RotateEntity(again, read.x, read.y, read.z, 0);
-    EXPECT_GT(std::fabs(glm::dot(again->rotation, e->rotation)), 1.0f - 1e-5f)
+    EXPECT_GT(std::fabs(glm::dot(Of(again).rotation, Of(e).rotation)), 1.0f - 1e-5f)
         << "the angles read back give the same orientation";
   }
 }
@@ -142,7 +150,7 @@ TEST_F(Api, MoveGoesAlongTheEntitysOwnAxesAndTranslateAlongTheParentsOrTheWorlds
 // Every triangle of the entity's surfaces, by corner positions.
 std::vector<std::array<glm::vec3, 3>> Triangles(Entity e) {
   std::vector<std::array<glm::vec3, 3>> out;
-  for (const auto& surf : e->surfaces) {
+  for (const auto& surf : Of(e).surfaces) {
     for (std::size_t i = 0; i + 2 < surf->indices.size(); i += 3) {
       out.push_back({surf->vertices[surf->indices[i]].position,
                      surf->vertices[surf->indices[i + 1]].position,
@@ -199,7 +207,7 @@ TEST_F(Api, CubeCylinderAndConeAreClosedFaceOutAndHoldTheirVolume) {
     Entity e = c.make();
     EXPECT_TRUE(Watertight(e)) << c.what;
     EXPECT_NEAR(SignedVolume(e), c.volume, 1e-3f) << c.what;
-    for (const auto& surf : e->surfaces) {
+    for (const auto& surf : Of(e).surfaces) {
       for (const e3d::Vertex& v : surf->vertices) {
         EXPECT_LE(
             std::max({std::fabs(v.position.x), std::fabs(v.position.y), std::fabs(v.position.z)}),
@@ -242,7 +250,7 @@ TEST_F(Api, LoadMeshReadsAnObjFileMirroredIntoOurSpace) {
   ASSERT_EQ(tris.size(), 1u);
   const glm::vec3 front = glm::cross(tris[0][1] - tris[0][0], tris[0][2] - tris[0][0]);
   EXPECT_LT(front.z, 0.0f) << "OBJ's +z front faces a camera looking along our +z";
-  const auto& v = e->surfaces[0]->vertices;
+  const auto& v = Of(e).surfaces[0]->vertices;
   ASSERT_EQ(v.size(), 3u);
   for (const e3d::Vertex& x : v) {
     if (x.position.y > 0.5f) {
@@ -250,7 +258,7 @@ TEST_F(Api, LoadMeshReadsAnObjFileMirroredIntoOurSpace) {
       EXPECT_NEAR(x.uv.y, 0.0f, 1e-6f) << "OBJ's v = 1 is the image's top row";
     }
   }
-  e3d::refresh_normals(*e->surfaces[0]);
+  e3d::refresh_normals(*Of(e).surfaces[0]);
   EXPECT_TRUE(Close(v[0].normal, glm::normalize(front))) << "normals made from the triangle";
 
   // A cube of six quads with normals: closed, facing out, its normals kept.
@@ -266,7 +274,7 @@ TEST_F(Api, LoadMeshReadsAnObjFileMirroredIntoOurSpace) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(Watertight(box));
   EXPECT_NEAR(SignedVolume(box), 8.0f, 1e-4f);
-  for (const e3d::Vertex& x : box->surfaces[0]->vertices) {
+  for (const e3d::Vertex& x : Of(box).surfaces[0]->vertices) {
     if (x.position.z < -0.5f && x.normal == glm::vec3(0, 0, -1)) return;
   }
   ADD_FAILURE() << "the file's +z normal is kept, mirrored to -z";

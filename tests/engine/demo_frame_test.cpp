@@ -141,6 +141,35 @@ TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
   FreeTexture(checks);
 }
 
+// A sprite is drawn only inside the box round the part of its texture that gives anything. Scaled
+// far beyond the window, that box's corners lie outside the range of int on screen; the sprite
+// must still show: the sun's disc, added over the sky, whitens the middle of the window.
+TEST_F(DemoFrame, HugeSpriteStillShowsWhereItsTextureGivesLight) {
+  DayAt(250);
+  RotateEntity(CAMERA, 0, 0, 0, 0);
+  CameraRange(CAMERA, 1, 1e10f);
+  Texture sun = LoadTexture("data/gfx/sun.png", 1);
+  ASSERT_NE(sun, nullptr);
+  Entity disc = CreateSprite(nullptr);
+  EntityTexture(disc, sun, 0, 0);
+  EntityBlend(disc, 3);
+  EntityFX(disc, 1);
+  EntityOrder(disc, -9);
+  PositionEntity(disc, 0, 0, 50, 0);
+  for (const float half : {10.0f, 1e9f}) {
+    ScaleSprite(disc, half, half);
+    UpdateWorld(1);
+    RenderWorld();
+    const std::vector<std::uint8_t> frame = ReadBack();
+    SCREENSYNC();
+    const std::size_t middle =
+        (static_cast<std::size_t>(OGL::SCRY / 2) * OGL::SCRX + OGL::SCRX / 2) * 3;
+    for (int c = 0; c < 3; ++c) EXPECT_GE(frame[middle + c], 240) << "half-size " << half;
+  }
+  FreeEntity(disc);
+  FreeTexture(sun);
+}
+
 // The same frames with and without drawing only what shows, from four views at four times of
 // the demo's day: morning, sunset, night and before dawn.
 TEST_F(DemoFrame, DrawingOnlyWhatShowsLeavesThePictureUnchanged) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@
 #include "gl_window.h"
 
 namespace {
+
+// The engine's record behind a live texture handle.
+E3DTexture& Record(Texture t) {
+  E3DTexture* record = e3d::texture_of(t, "test");
+  if (!record) throw std::runtime_error("not a live texture handle");
+  return *record;
+}
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
@@ -269,8 +277,8 @@ TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
       });
   Texture t = LoadTexture(path.c_str(), 1 | 16 | 32);
   ASSERT_NE(t, nullptr);
-  ASSERT_NE(t->gl_name, 0u);
-  glBindTexture(GL_TEXTURE_2D, t->gl_name);
+  ASSERT_NE(Record(t).gl_name, 0u);
+  glBindTexture(GL_TEXTURE_2D, Record(t).gl_name);
   GLint level_w = 0, level_h = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level_w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level_h);
@@ -459,15 +467,15 @@ TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
   });
   Texture t = LoadTexture(path.c_str(), 1);
   ASSERT_NE(t, nullptr);
-  glDeleteTextures(1, &t->gl_name);
-  t->gl_name = 0;
-  t->width = -1;
-  t->pending_rgba.assign(16, 255);
+  glDeleteTextures(1, &Record(t).gl_name);
+  Record(t).gl_name = 0;
+  Record(t).width = -1;
+  Record(t).pending_rgba.assign(16, 255);
   ::testing::internal::CaptureStderr();
   Graphics3D(kWidth, kHeight, 32, 0, 60);  // uploads what is pending
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "engine3d: cannot upload image \"" + path + "\" (-1x2): OpenGL error 0x0501\n");
-  EXPECT_EQ(t->gl_name, 0u);
+  EXPECT_EQ(Record(t).gl_name, 0u);
   Entity sprite = CreateSprite(nullptr);
   EntityTexture(sprite, t, 0, 0);
   EntityFX(sprite, 1);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "engine3d.h"
@@ -16,14 +17,26 @@ namespace {
 
 using e3d::state;
 
+// The records behind live handles.
+E3DEntity& Of(Entity h) {
+  E3DEntity* e = e3d::entity_of(h, "test");
+  if (!e) throw std::runtime_error("not a live entity handle");
+  return *e;
+}
+E3DSurface& Of(Surface h) {
+  E3DSurface* s = e3d::surface_of(h, "test");
+  if (!s) throw std::runtime_error("not a live surface handle");
+  return *s;
+}
+
 glm::vec3 WorldPos(Entity e) {
-  return glm::vec3(e3d::world_matrix(*e)[3]);
+  return glm::vec3(e3d::world_matrix(Of(e))[3]);
 }
 glm::vec3 WorldForward(Entity e) {
-  return e3d::world_rotation(*e) * glm::vec3(0, 0, 1);
+  return e3d::world_rotation(Of(e)) * glm::vec3(0, 0, 1);
 }
 glm::vec3 WorldUp(Entity e) {
-  return e3d::world_rotation(*e) * glm::vec3(0, 1, 0);
+  return e3d::world_rotation(Of(e)) * glm::vec3(0, 1, 0);
 }
 
 ::testing::AssertionResult Close(glm::vec3 got, glm::vec3 want, float tol = 1e-3f) {
@@ -93,7 +106,7 @@ TEST_F(Scene, ChildrenFollowParentsAndGlobalMovesUseTheWorld) {
   EXPECT_TRUE(Close(WorldPos(child), {1, 2, 3})) << "global";
 
   ScaleEntity(child, 4, 4, 4, 1);
-  EXPECT_TRUE(Close(child->scale, {2, 2, 2})) << "global scale divides out the parent's";
+  EXPECT_TRUE(Close(Of(child).scale, {2, 2, 2})) << "global scale divides out the parent's";
   RotateEntity(child, 0, 0, 0, 1);
   EXPECT_TRUE(Close(WorldForward(child), {0, 0, 1})) << "global rotation cancels the parent's";
   RotateEntity(child, 0, 0, 0, 0);
@@ -120,9 +133,9 @@ TEST_F(Scene, ReparentingKeepsTheWorldTransformOnlyWhenAsked) {
   EXPECT_TRUE(Close(WorldPos(e), {5 - 1, 1, 1})) << "local values now relative to the parent";
 
   EntityParent(a, e, 1);  // a is e's parent: a cycle is refused
-  EXPECT_EQ(a->parent, nullptr);
+  EXPECT_EQ(Of(a).parent, nullptr);
   EntityParent(e, e, 1);
-  EXPECT_EQ(e->parent, a);
+  EXPECT_EQ(Of(e).parent, &Of(a));
 }
 
 TEST_F(Scene, TurnsAreAboutOwnAxesLocallyAndWorldAxesGlobally) {
@@ -181,7 +194,7 @@ TEST_F(Scene, SpriteOrientationFollowsItsViewMode) {
   };
   for (const Case& c : cases) {
     SpriteViewMode(sprite, c.mode);
-    const glm::quat q = e3d::sprite_rotation(*sprite, cam->world);
+    const glm::quat q = e3d::sprite_rotation(Of(sprite), Of(cam).world);
     EXPECT_TRUE(Close(q * glm::vec3(0, 0, 1), c.forward)) << "mode " << c.mode;
     if (glm::length(c.up) > 0) {
       EXPECT_TRUE(Close(q * glm::vec3(0, 1, 0), c.up)) << "mode " << c.mode;
@@ -202,8 +215,8 @@ float Facing(const E3DSurface& s, std::size_t tri) {
 TEST_F(Scene, SphereLayoutAndFlip) {
   const int n = 8;
   Entity sphere = CreateSphere(n, nullptr);
-  ASSERT_EQ(sphere->surfaces.size(), 1u);
-  const E3DSurface& s = *sphere->surfaces[0];
+  ASSERT_EQ(Of(sphere).surfaces.size(), 1u);
+  const E3DSurface& s = *Of(sphere).surfaces[0];
   EXPECT_EQ(s.vertices.size(), static_cast<std::size_t>((n + 1) * (2 * n + 1)));
   EXPECT_EQ(s.indices.size() / 3, static_cast<std::size_t>(2 * n * (2 * n - 2)));
   float umax = 0, vmax = 0;
@@ -241,7 +254,7 @@ TEST_F(Scene, SphereLayoutAndFlip) {
 
 TEST_F(Scene, PlaneFacesUp) {
   Entity plane = CreatePlane(3, nullptr);
-  const E3DSurface& s = *plane->surfaces[0];
+  const E3DSurface& s = *Of(plane).surfaces[0];
   EXPECT_EQ(s.indices.size() / 3, 18u);
   for (std::size_t t = 0; t < s.indices.size() / 3; ++t) {
     const glm::vec3 a = s.vertices[s.indices[t * 3]].position;
@@ -261,21 +274,21 @@ TEST_F(Scene, HandBuiltMeshRefusesBadIndicesAndGetsNormals) {
   for (auto bad : {std::array{0, 1, 3}, std::array{-1, 1, 2}, std::array{0, 2, 1 << 30}}) {
     EXPECT_EQ(AddTriangle(s, bad[0], bad[1], bad[2]), -1);
   }
-  EXPECT_TRUE(s->indices.empty()) << "nothing added by a refused triangle";
+  EXPECT_TRUE(Of(s).indices.empty()) << "nothing added by a refused triangle";
   EXPECT_EQ(AddTriangle(s, 0, 1, 2), 0);
-  e3d::refresh_normals(*s);
-  EXPECT_TRUE(Close(s->vertices[0].normal, {0, 0, -1})) << "front toward the viewer along +z";
+  e3d::refresh_normals(Of(s));
+  EXPECT_TRUE(Close(Of(s).vertices[0].normal, {0, 0, -1})) << "front toward the viewer along +z";
   EXPECT_EQ(AddTriangle(s, 1, 2, 0), 1);
 
   VertexColor(s, 1, 255, 0, 51, 0.25f);
-  EXPECT_TRUE(Close(glm::vec3(s->vertices[1].color), {1, 0, 0.2f}));
-  EXPECT_FLOAT_EQ(s->vertices[1].color.a, 0.25f);
+  EXPECT_TRUE(Close(glm::vec3(Of(s).vertices[1].color), {1, 0, 0.2f}));
+  EXPECT_FLOAT_EQ(Of(s).vertices[1].color.a, 0.25f);
   VertexColor(s, 3, 0, 0, 0, 0);  // out of range: ignored
   VertexColor(s, -1, 0, 0, 0, 0);
 
   ScaleMesh(mesh, 2, 3, 4);
-  EXPECT_TRUE(Close(s->vertices[1].position, {0, 3, 0}));
-  EXPECT_FLOAT_EQ(e3d::local_radius(*mesh), 3.0f);
+  EXPECT_TRUE(Close(Of(s).vertices[1].position, {0, 3, 0}));
+  EXPECT_FLOAT_EQ(e3d::local_radius(Of(mesh)), 3.0f);
 }
 
 TEST_F(Scene, NullHandlesDoNothing) {
@@ -330,17 +343,17 @@ TEST_F(Scene, WithoutAContextGraphics3DSaysSoAndRenderingDoesNothing) {
 TEST_F(Scene, CameraRangeKeepsOnlyUsableRanges) {
   Entity cam = CreateCamera(nullptr);
   CameraRange(cam, 1, 1e10f);
-  EXPECT_EQ(cam->near_plane, 1.0f);
-  EXPECT_EQ(cam->far_plane, 1e10f);
+  EXPECT_EQ(Of(cam).near_plane, 1.0f);
+  EXPECT_EQ(Of(cam).far_plane, 1e10f);
   for (auto bad : {std::array{0.0f, 10.0f}, std::array{-1.0f, 10.0f}, std::array{5.0f, 5.0f},
                    std::array{10.0f, 2.0f}}) {
     CameraRange(cam, bad[0], bad[1]);
-    EXPECT_EQ(cam->near_plane, 1.0f) << bad[0] << ".." << bad[1];
-    EXPECT_EQ(cam->far_plane, 1e10f) << bad[0] << ".." << bad[1];
+    EXPECT_EQ(Of(cam).near_plane, 1.0f) << bad[0] << ".." << bad[1];
+    EXPECT_EQ(Of(cam).far_plane, 1e10f) << bad[0] << ".." << bad[1];
   }
   Entity pivot = CreatePivot(nullptr);
   CameraRange(pivot, 2, 3);  // not a camera
-  EXPECT_EQ(pivot->near_plane, 1.0f);
+  EXPECT_EQ(Of(pivot).near_plane, 1.0f);
 }
 
 TEST_F(Scene, MissingImageGivesNullHandleAndOneLineNamingIt) {
@@ -364,11 +377,11 @@ TEST_F(Scene, FreeingAndClearingReleaseEverything) {
   ASSERT_EQ(state().entities.size(), 4u);
   FreeEntity(root);
   ASSERT_EQ(state().entities.size(), 1u) << "children go with their parent";
-  EXPECT_EQ(state().entities[0].get(), other);
+  EXPECT_EQ(state().entities.front(), &Of(other));
 
   Entity kid = CreatePivot(other);
   FreeEntity(kid);
-  EXPECT_TRUE(other->children.empty()) << "the parent forgets a freed child";
+  EXPECT_EQ(Of(other).first_child, nullptr) << "the parent forgets a freed child";
 
   ClearWorld(1, 1, 1);
   EXPECT_TRUE(state().entities.empty());

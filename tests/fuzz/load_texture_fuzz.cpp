@@ -67,26 +67,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (data[0] & 64) ? TgaName(fd) : "/proc/self/fd/" + std::to_string(fd);
   const int flags = data[0] & 63;  // colour, alpha, masked, mip-mapped, clamp u, clamp v
 
-  Texture t = LoadTexture(path.c_str(), flags);
-  if (t) {
+  Texture handle = LoadTexture(path.c_str(), flags);
+  const E3DTexture* t = nullptr;
+  if (handle) {
+    t = e3d::texture_of(handle, "fuzz");
+    if (!t) Fail("LoadTexture gave out a handle that names nothing");
     if (t->width <= 0 || t->height <= 0) Fail("a loaded texture has no size");
     const std::size_t expected =
         static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
     if (t->pending_rgba.size() != expected) Fail("the pixels do not match the size");
-    if (TextureWidth(t) != t->width || TextureHeight(t) != t->height)
+    if (TextureWidth(handle) != t->width || TextureHeight(handle) != t->height)
       Fail("a wrong size read back");
   }
   // TGA is told by its name alone, so only the other formats can be compared from memory.
   if (!(data[0] & 64)) {
-    Texture m = LoadTextureMemory(data + 1, static_cast<int>(size - 1), flags);
-    if ((m != nullptr) != (t != nullptr)) Fail("the file and its bytes in memory disagree");
-    if (m && (m->width != t->width || m->height != t->height ||
-              m->pending_rgba != t->pending_rgba || m->has_alpha != t->has_alpha)) {
-      Fail("the file and its bytes in memory decode differently");
+    Texture in_memory = LoadTextureMemory(data + 1, static_cast<int>(size - 1), flags);
+    if ((in_memory != nullptr) != (handle != nullptr)) {
+      Fail("the file and its bytes in memory disagree");
     }
-    if (m) FreeTexture(m);
+    if (in_memory) {
+      const E3DTexture* m = e3d::texture_of(in_memory, "fuzz");
+      if (!m || m->width != t->width || m->height != t->height ||
+          m->pending_rgba != t->pending_rgba || m->has_alpha != t->has_alpha) {
+        Fail("the file and its bytes in memory decode differently");
+      }
+      FreeTexture(in_memory);
+    }
   }
-  if (t) FreeTexture(t);
+  if (handle) FreeTexture(handle);
   if (!e3d::state().textures.empty()) Fail("a texture outlived FreeTexture");
   return 0;
 }

@@ -222,4 +222,52 @@ void ClearWorld(int entities, int brushes, int textures) {
   Record("ClearWorld", {F(entities), F(brushes), F(textures)});
 }
 
+// The operations the demo does not call, recorded all the same so the double stays the engine's
+// whole interface; queries answer 0 and creations a fresh handle.
+void SetErrorHandler(E3DErrorHandler on_error, void* user) {
+  Record("SetErrorHandler", {H(reinterpret_cast<const void*>(on_error)), H(user)});
+}
+Entity CreateCube(Entity parent) {
+  return Record("CreateCube", {H(parent)}, NewHandle<E3DEntity>());
+}
+Entity CreateCylinder(int segments, int solid, Entity parent) {
+  return Record("CreateCylinder", {F(segments), F(solid), H(parent)}, NewHandle<E3DEntity>());
+}
+Entity CreateCone(int segments, int solid, Entity parent) {
+  return Record("CreateCone", {F(segments), F(solid), H(parent)}, NewHandle<E3DEntity>());
+}
+Entity LoadMesh(const char* file, Entity parent) {
+  const bool fails = state().failing.count(file) != 0;
+  return Record("LoadMesh", {std::string(file), H(parent)},
+                fails ? nullptr : NewHandle<E3DEntity>());
+}
+#define RECORD_QUERY(name)            \
+  float name(Entity e, int global) {  \
+    Record(#name, {H(e), F(global)}); \
+    return 0.0f;                      \
+  }
+RECORD_QUERY(EntityX)
+RECORD_QUERY(EntityY)
+RECORD_QUERY(EntityZ)
+RECORD_QUERY(EntityPitch)
+RECORD_QUERY(EntityYaw)
+RECORD_QUERY(EntityRoll)
+RECORD_QUERY(EntityScaleX)
+RECORD_QUERY(EntityScaleY)
+RECORD_QUERY(EntityScaleZ)
+#undef RECORD_QUERY
+void MoveEntity(Entity e, float x, float y, float z) {
+  Record("MoveEntity", {H(e), F(x), F(y), F(z)});
+}
+void TranslateEntity(Entity e, float x, float y, float z, int global) {
+  Record("TranslateEntity", {H(e), F(x), F(y), F(z), F(global)});
+}
+int EntitiesTouch(Entity a, Entity b) {
+  Record("EntitiesTouch", {H(a), H(b)});
+  return 0;
+}
+Entity EntityCollided(Entity e) {
+  return Record("EntityCollided", {H(e)}, static_cast<Entity>(nullptr));
+}
+
 }  // extern "C"

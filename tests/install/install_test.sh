@@ -6,8 +6,9 @@
 #       textured globe in the middle, the yellow sprite at the upper right; Escape ends it with 0.
 #   install_test.sh install KEEP_LOADED_LIBRARY BUILD_DIR SOURCE_DIR WORK_DIR [EXTRA_CFLAGS]
 #       installs BUILD_DIR into WORK_DIR/prefix, builds the example from outside against it both
-#       ways (pkg-config, and CMake's find_package), checks each as above, and starts the installed
-#       demo from / to see it find its images and end on Escape with 0.
+#       ways (pkg-config, and CMake's find_package), checks each as above, builds and runs a
+#       program on the installed support library both ways, and starts the installed demo from /
+#       to see it find its images and end on Escape with 0.
 # Every program runs with KEEP_LOADED_LIBRARY preloaded (see keep_loaded.c).
 set -uo pipefail
 mode=${1:-} keep_loaded=${2:-}
@@ -117,7 +118,7 @@ install)
 
   # find_package, as a CMake project would.
   mkdir -p "$work/outside"
-  cp "$source/examples/spinning_globe.c" "$work/outside/"
+  cp "$source/examples/spinning_globe.c" "$source/tests/install/support_user.cpp" "$work/outside/"
   cat >"$work/outside/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(outside C)
@@ -126,6 +127,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_executable(globe_cmake spinning_globe.c)
 target_link_libraries(globe_cmake PRIVATE engine3d::engine3d PkgConfig::SDL2)
+enable_language(CXX)
+add_executable(support_cmake support_user.cpp)
+target_compile_features(support_cmake PRIVATE cxx_std_20)
+target_link_libraries(support_cmake PRIVATE engine3d::support)
 CMAKE
   (cmake -S "$work/outside" -B "$work/outside/build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_C_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" &&
@@ -135,8 +140,26 @@ CMAKE
   check_globe "$work/globe_pkgconfig"
   check_globe "$work/outside/build/globe_cmake"
 
+  # The support library from the install, both ways.
+  for f in "$prefix/include/sky_support/crosstest.h" "$prefix/include/sky_support/project.h" \
+      "$libdir/libsky_support.a" "$libdir/pkgconfig/sky_support.pc"; do
+    [ -f "$f" ] || fail "not installed: $f"
+  done
+  # shellcheck disable=SC2046,SC2086
+  c++ -std=c++20 -Wall -Wextra -Werror $cflags -o "$work/support_pkgconfig" \
+    "$source/tests/install/support_user.cpp" $(pkg-config --cflags --libs sky_support) \
+    >"$work/cxx.log" 2>&1 || { cat "$work/cxx.log"; fail "the support library does not build with pkg-config"; }
+  "$work/support_pkgconfig" >"$scratch/out" 2>"$err" ||
+    { cat "$scratch/out"; fail "the support library gives wrong answers (pkg-config build)"; }
+  "$work/outside/build/support_cmake" >"$scratch/out" 2>"$err" ||
+    { cat "$scratch/out"; fail "the support library gives wrong answers (find_package build)"; }
+
   # The installed demo, started through bin/game from another directory.
   [ -x "$prefix/bin/game" ] || fail "no bin/game installed"
+  # Its run paths and the engine's take nothing from the working directory.
+  "$source/tests/install/run_paths.sh" "$build/tests/libplanted_library.so" \
+    "$(readlink -f "$prefix/bin/game")" "$(readlink -f "$libdir/libengine3d.so")" ||
+    fail "the installed demo or engine can take a library from the working directory"
   cd / || fail "cannot enter /"
   start Sky "$prefix/bin/game"
   sleep 1
