@@ -438,9 +438,11 @@ std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
 }
 
-// The size a BMP header states, and the bytes its pixels need when they are stored plainly (0
-// when they are compressed and the decoder is left to refuse or bound them).
-bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64_t& needed) {
+// The size a BMP header states and the bytes its pixels need. Only the plain forms are taken
+// (1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed or with bit fields), so that the file must
+// hold every pixel; anything else is refused with `unsupported` saying what it is.
+bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64_t& needed,
+              std::string& unsupported) {
   constexpr std::uint32_t kCoreHeader = 12;  // the old header: 16-bit sizes
   constexpr std::uint32_t kPlain = 0, kBitFields = 3;
   std::uint8_t h[34] = {};
@@ -458,11 +460,16 @@ bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64
     bits = le16(h + 28);
     compression = le32(h + 30);
   }
-  needed = 0;
-  if ((compression == kPlain || compression == kBitFields) && within_limit(width, height)) {
-    const std::uint64_t row = (std::uint64_t{width} * bits + 31) / 32 * 4;  // rows pad to 4 bytes
-    needed = pixels_at + row * height;
+  const bool plain_bits =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  const bool plain_coding =
+      compression == kPlain || (compression == kBitFields && (bits == 16 || bits == 32));
+  if (!plain_bits || !plain_coding) {
+    unsupported = "unsupported BMP (" + std::to_string(bits) + " bits a pixel, compression " +
+                  std::to_string(compression) + ")";
   }
+  const std::uint64_t row = (std::uint64_t{width} * bits + 31) / 32 * 4;  // rows pad to 4 bytes
+  needed = within_limit(width, height) ? pixels_at + row * height : 0;
   return true;
 }
 
@@ -500,10 +507,16 @@ bool decode_bmp_or_tga(const char* file, ImageFile& in, Image& out, bool bmp) {
   std::size_t w = 0, h = 0;
   std::uint64_t needed = 0;
   bool run_length = false;
-  const bool sized = bmp ? bmp_size(in.f, w, h, needed) : tga_size(in.f, w, h, run_length, needed);
+  std::string unsupported;
+  const bool sized =
+      bmp ? bmp_size(in.f, w, h, needed, unsupported) : tga_size(in.f, w, h, run_length, needed);
   if (sized && w > 0 && h > 0) {
     if (!within_limit(w, h)) {
       report(file, too_large(w, h));
+      return false;
+    }
+    if (!unsupported.empty()) {
+      report(file, unsupported);
       return false;
     }
     const bool short_file = run_length ? !can_fill(w, h, in.identity.size, kMaxTgaRlePixelsPerByte)

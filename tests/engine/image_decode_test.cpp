@@ -75,12 +75,27 @@ TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
   const std::string dir = ::testing::TempDir();
   std::ofstream(dir + "plain.txt") << "just text\n";
   std::ofstream(dir + "vector.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n";
+  // BMP headers of forms the engine does not read, whose pixels the decoder would otherwise
+  // read one by one past the end of the file (found by fuzzing: two minutes for 3 x 16711682):
+  // a nonsense pixel depth and compression, and 16-colour run-length coding.
+  auto bmp = [&dir](const std::string& name, int bits, unsigned compression) {
+    std::string h = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                     40,  0,   0, 0, 3, 0, 0, 0, 2, 0, 0,  0, 1, 0};  // 3 x 2, one plane
+    for (int i = 0; i < 2; ++i) h += static_cast<char>((bits >> (8 * i)) & 255);
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((compression >> (8 * i)) & 255);
+    h.resize(80, '\0');
+    std::ofstream(dir + name, std::ios::binary) << h;
+    return dir + name;
+  };
   const struct {
     std::string file, reason;
   } cases[] = {
       {dir + "no-such-image.png", "No such file or directory"},
       {dir + "plain.txt", "not a PNG, JPEG, BMP, GIF or TGA image"},
       {dir + "vector.svg", "not a PNG, JPEG, BMP, GIF or TGA image"},
+      {bmp("bits.bmp", 38144, 2509608341u),
+       "unsupported BMP (38144 bits a pixel, compression 2509608341)"},
+      {bmp("rle4.bmp", 4, 2), "unsupported BMP (4 bits a pixel, compression 2)"},
   };
   for (const auto& c : cases) {
     Image image;
