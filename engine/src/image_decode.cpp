@@ -40,6 +40,8 @@ namespace {
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 // A Huffman-coded JPEG spends at least one bit on every 8 x 8 block of its first component.
 constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
+// The memory libjpeg may take besides the pixels: two bytes a coefficient, three components.
+constexpr std::size_t kMaxJpegWorkMemory = kMaxImagePixels * 2 * 3 + (std::size_t{1} << 20);
 // An LZW code of at most 12 bits stands for at most 4096 pixels.
 constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
 // A TGA run-length packet: one count byte and one pixel of at least a byte for up to 128 pixels.
@@ -233,6 +235,9 @@ bool decode_jpeg(const char* file, ImageFile& in, Image& out) {
   errors.manager.error_exit = jpeg_failed;
   errors.manager.emit_message = jpeg_warned;
   jpeg_create_decompress(&cinfo);
+  // What libjpeg may take for itself (a progressive file keeps every coefficient of the image):
+  // enough for three full-resolution components of an image within the limit, and no more.
+  cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegWorkMemory);
   std::string reason;
   const bool ok = read_jpeg(in, cinfo, errors, out, reason);
   jpeg_destroy_decompress(&cinfo);
