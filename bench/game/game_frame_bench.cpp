@@ -1,13 +1,17 @@
-// game_frame_bench — frame rate of the whole sky demo at 1024x768, measured from outside: the
-// demo runs unchanged with the sky_probe preloaded, which times N frames of the demo and then N
-// frames of a bare clear-and-swap loop in the same window, so the figure is a ratio within one
-// run. Also reported: time from start to the first presented frame, and peak memory.
-// Usage: game_frame_bench [--frames N]   (--benchmark_min_time=... runs a short smoke pass)
+// game_frame_bench — the whole sky demo at 1024x768, measured from outside: the demo runs
+// unchanged with the sky_probe preloaded, which times N frames of the demo and then N frames of a
+// bare clear-and-swap loop in the same window, so the figure is a ratio within one run. Start-up
+// is a ratio too: the time from start to the first presented frame of the demo against that of
+// startup_floor (the same window, one overlay frame), the two run alternately several times, the
+// medians compared. Also reported: peak memory.
+// Usage: game_frame_bench [--frames N] [--rounds R]   (--benchmark_min_time=... runs a short
+//        smoke pass)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +19,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr long kFrames = 300, kSmokeFrames = 20;
+constexpr int kRounds = 9, kSmokeRounds = 1;
 
 double Now() {
   timespec ts{};
@@ -24,27 +32,25 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-}  // namespace
+struct Run {
+  bool exited_ok = false;
+  double start = 0;  // CLOCK_MONOTONIC seconds just before the fork
+  rusage usage{};
+  std::map<std::string, double> figures;  // the probe's "bench" figures
+};
 
-int main(int argc, char** argv) {
-  long frames = 300;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0) frames = 20;
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atol(argv[++i]);
-  }
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "game_frame_bench: needs an X display (run it under xvfb-run)\n");
-    return 1;
-  }
+// Runs `program` with the probe preloaded, which ends it after `frames` frames (timing them) or
+// lets it end by itself if it presents fewer.
+Run RunUnderProbe(const char* program, long frames) {
+  Run run;
   char logPath[] = "/tmp/game_frame_bench.XXXXXX";
   const int fd = mkstemp(logPath);
   if (fd < 0) {
     std::perror("game_frame_bench: mkstemp");
-    return 1;
+    return run;
   }
   close(fd);
-
-  const double start = Now();
+  run.start = Now();
   const pid_t child = fork();
   if (child == 0) {
     setenv("LD_PRELOAD", SKY_PROBE_PATH, 1);
@@ -53,15 +59,13 @@ int main(int argc, char** argv) {
     // In the sanitizer build the probe is loaded ahead of the sanitizer runtime; harmless here.
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);
-    execl(SKY_GAME_PATH, SKY_GAME_PATH, static_cast<char*>(nullptr));
+    execl(program, program, static_cast<char*>(nullptr));
     std::perror("game_frame_bench: exec");
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-
-  std::map<std::string, double> figures;
+  wait4(child, &status, 0, &run.usage);
+  run.exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   std::ifstream log(logPath);
   for (std::string line; std::getline(log, line);) {
     std::istringstream words(line);
@@ -69,23 +73,81 @@ int main(int argc, char** argv) {
     double value;
     words >> tag;
     if (tag != "bench") continue;
-    while (words >> key >> value) figures[key] = value;
+    while (words >> key >> value) run.figures[key] = value;
   }
   std::remove(logPath);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || figures.count("bare_seconds") == 0) {
-    std::fprintf(stderr, "game_frame_bench: the demo did not finish its %ld frames (status %d)\n",
-                 frames, status);
+  return run;
+}
+
+// Milliseconds from the fork to the first presented frame; negative if there was none.
+double FirstFrameMs(const Run& run) {
+  const auto it = run.figures.find("first_swap_monotonic");
+  if (!run.exited_ok || it == run.figures.end()) return -1;
+  return (it->second - run.start) * 1000.0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long frames = kFrames;
+  int rounds = kRounds;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0) {
+      frames = kSmokeFrames;
+      rounds = kSmokeRounds;
+    }
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atol(argv[++i]);
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
+  }
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "game_frame_bench: needs an X display (run it under xvfb-run)\n");
     return 1;
   }
 
-  const double demoFps = figures["demo_frames"] / figures["demo_seconds"];
-  const double bareFps = figures["bare_frames"] / figures["bare_seconds"];
+  // Start-up first, each round the demo and the floor one after the other, which goes first
+  // alternating, so that both see the same load on a shared machine.
+  std::vector<double> demoMs, floorMs, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    double demo = 0, floor = 0;
+    for (int k = 0; k < 2; ++k) {
+      if ((k == 0) == (r % 2 == 0)) {
+        demo = FirstFrameMs(RunUnderProbe(SKY_GAME_PATH, 1));
+      } else {
+        floor = FirstFrameMs(RunUnderProbe(SKY_FLOOR_PATH, 1));
+      }
+    }
+    if (demo < 0 || floor < 0) {
+      std::fprintf(stderr, "game_frame_bench: %s presented no frame\n",
+                   demo < 0 ? "the demo" : "the start-up floor");
+      return 1;
+    }
+    demoMs.push_back(demo);
+    floorMs.push_back(floor);
+    ratios.push_back(demo / floor);
+  }
+
+  const Run run = RunUnderProbe(SKY_GAME_PATH, frames);
+  if (!run.exited_ok || run.figures.count("bare_seconds") == 0) {
+    std::fprintf(stderr, "game_frame_bench: the demo did not finish its %ld frames\n", frames);
+    return 1;
+  }
+  const double demoFps = run.figures.at("demo_frames") / run.figures.at("demo_seconds");
+  const double bareFps = run.figures.at("bare_frames") / run.figures.at("bare_seconds");
   std::printf("sky demo, 1024x768, %ld frames each\n", frames);
   std::printf("  demo frames per second         %8.1f\n", demoFps);
   std::printf("  bare clear-and-swap per second %8.1f\n", bareFps);
   std::printf("  demo / bare                    %8.3f\n", demoFps / bareFps);
-  std::printf("  start to first frame (ms)      %8.1f\n",
-              (figures["first_swap_monotonic"] - start) * 1000.0);
-  std::printf("  peak resident memory (MiB)     %8.1f\n", usage.ru_maxrss / 1024.0);
+  std::printf("start to first frame, median of %d rounds (ms)\n", rounds);
+  std::printf("  demo                           %8.1f\n", Median(demoMs));
+  std::printf("  floor (window, one overlay)    %8.1f\n", Median(floorMs));
+  std::printf("  demo / floor                   %8.3f  (median of each round's: %.3f)\n",
+              Median(demoMs) / Median(floorMs), Median(ratios));
+  std::printf("  peak resident memory (MiB)     %8.1f\n", run.usage.ru_maxrss / 1024.0);
   return 0;
 }

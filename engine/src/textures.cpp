@@ -18,6 +18,7 @@
 #include "engine_state.h"
 #include "diagnostics.h"
 #include "image_decode.h"
+#include "mip_chain.h"
 
 namespace e3d {
 
@@ -47,65 +48,9 @@ static std::vector<std::uint8_t> to_power_of_two(const E3DTexture& t,
 }
 
 // ---- Upload: mip levels, filtering and where each level can show ------------------------------
-// Every texture gets its whole mip chain, built here rather than by the driver so that it is the
-// same on every context (GL 1.3 has no automatic generation) and so that the reach of each level
-// below is known exactly.
-
-using Level = std::vector<std::uint8_t>;  // tightly packed RGBA
-
-// The next level down: each texel the mean of the source texels its area covers.
-static Level half_level(const Level& src, int w, int h, int nw, int nh) {
-  Level dst(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
-  for (int y = 0; y < nh; ++y) {
-    const int ya = y * h / nh, yb = std::max(ya + 1, ((y + 1) * h + nh - 1) / nh);
-    for (int x = 0; x < nw; ++x) {
-      const int xa = x * w / nw, xb = std::max(xa + 1, ((x + 1) * w + nw - 1) / nw);
-      unsigned sum[4] = {0, 0, 0, 0};
-      for (int sy = ya; sy < yb; ++sy) {
-        for (int sx = xa; sx < xb; ++sx) {
-          const std::uint8_t* p = &src[(static_cast<std::size_t>(sy) * w + sx) * 4];
-          for (int c = 0; c < 4; ++c) sum[c] += p[c];
-        }
-      }
-      const unsigned n = static_cast<unsigned>((yb - ya) * (xb - xa));
-      std::uint8_t* q = &dst[(static_cast<std::size_t>(y) * nw + x) * 4];
-      for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
-    }
-  }
-  return dst;
-}
-
-// The reach of the texels of one level for which `gives` holds: their octagon, grown by one texel
-// of that level (a bilinear sample takes texels up to one texel away). Where it runs over an edge
-// that repeats, the other side of the texture can be reached too, so that axis is given whole.
-template <typename Gives>
-static Footprint level_reach(const Level& px, int w, int h, bool repeat_u, bool repeat_v,
-                             Gives gives) {
-  Footprint f;
-  const float tu = 1.0f / static_cast<float>(w), tv = 1.0f / static_cast<float>(h);
-  float u0 = 2, u1 = -1, v0 = 2, v1 = -1, s0 = 4, s1 = -4, d0 = 4, d1 = -4;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (!gives(&px[(static_cast<std::size_t>(y) * w + x) * 4])) continue;
-      // The texel covers [x, x + 1] x [y, y + 1] in texels.
-      const float a = static_cast<float>(x) * tu, b = a + tu;
-      const float c = static_cast<float>(y) * tv, d = c + tv;
-      u0 = std::min(u0, a), u1 = std::max(u1, b), v0 = std::min(v0, c), v1 = std::max(v1, d);
-      s0 = std::min(s0, a + c), s1 = std::max(s1, b + d);
-      d0 = std::min(d0, a - d), d1 = std::max(d1, b - c);
-    }
-  }
-  if (u1 < u0) return f;  // nothing here gives anything
-  f.empty = false;
-  f.u0 = u0 - tu, f.u1 = u1 + tu, f.v0 = v0 - tv, f.v1 = v1 + tv;
-  f.s0 = s0 - tu - tv, f.s1 = s1 + tu + tv, f.d0 = d0 - tu - tv, f.d1 = d1 + tu + tv;
-  const bool wrap_u = repeat_u && (f.u0 < 0 || f.u1 > 1);
-  const bool wrap_v = repeat_v && (f.v0 < 0 || f.v1 > 1);
-  if (wrap_u) f.u0 = 0, f.u1 = 1;
-  if (wrap_v) f.v0 = 0, f.v1 = 1;
-  if (wrap_u || wrap_v) f.s0 = -4, f.s1 = 4, f.d0 = -4, f.d1 = 4;  // the diagonals no longer hold
-  return f;
-}
+// A texture given pixels gets its whole mip chain, built here (mip_chain.cpp) rather than by the
+// driver so that it is the same on every context (GL 1.3 has no automatic generation) and so
+// that the reach of each level is known exactly.
 
 // Takes the pixels over: each level replaces the one before it, so the CPU holds at most a level
 // and the next one down while the driver keeps its own copy.
@@ -154,11 +99,9 @@ static void upload(E3DTexture& t, std::vector<std::uint8_t>&& rgba) {
   }
   for (int k = 0;; ++k) {
     glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    t.alpha_reach.push_back(level_reach(level, w, h, repeat_u, repeat_v,
-                                        [](const std::uint8_t* p) { return p[3] > 0; }));
-    t.colour_reach.push_back(
-        level_reach(level, w, h, repeat_u, repeat_v,
-                    [](const std::uint8_t* p) { return p[0] > 0 || p[1] > 0 || p[2] > 0; }));
+    const LevelReach reach = level_reach(level, w, h, repeat_u, repeat_v);
+    t.alpha_reach.push_back(reach.alpha);
+    t.colour_reach.push_back(reach.colour);
     if (w == 1 && h == 1) break;
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
     level = half_level(level, w, h, nw, nh);

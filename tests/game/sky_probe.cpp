@@ -5,7 +5,8 @@
 //   "camera <pitch> <yaw> <roll>" each RotateEntity on the first camera created
 //   "frame <n> <seconds>"         each buffer swap, with CLOCK_MONOTONIC seconds
 // With SKY_PROBE_FRAMES=N the probe ends the process after N demo frames, first timing N frames
-// of a bare clear-and-swap loop in the same window; the figures go to the log as "bench ..." lines.
+// of a bare clear-and-swap loop in the same window; the figures go to the log as "bench ..." lines,
+// the first swap's time as soon as it is made (a program that ends after one frame logs it too).
 // It also keeps every shared library loaded until the process ends (dlclose does nothing), so
 // that in the sanitizer build a leak inside the GL driver, which SDL unloads at shutdown, is
 // still reported under the driver's name and excused by tests/lsan.supp like the others.
@@ -102,8 +103,7 @@ void RunBareLoopAndExit(void (*swap)(SDL_Window*), SDL_Window* window, long n, d
   if (FILE* log = Log()) {
     std::fprintf(log, "bench demo_frames %ld demo_seconds %.6f\n", n, demoSeconds);
     std::fprintf(log, "bench bare_frames %ld bare_seconds %.6f\n", n, bareSeconds);
-    std::fprintf(log, "bench first_swap_monotonic %.6f probe_start_monotonic %.6f\n", firstSwap,
-                 startTime);
+    std::fprintf(log, "bench probe_start_monotonic %.6f\n", startTime);
     std::fclose(log);
   }
   _exit(0);
@@ -151,7 +151,10 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   next(window);
   const double now = Now();
   ++frames;
-  if (frames == 1) firstSwap = now;
+  if (frames == 1) {
+    firstSwap = now;
+    if (Log() && limit > 0) std::fprintf(Log(), "bench first_swap_monotonic %.6f\n", firstSwap);
+  }
   if (Log() && limit == 0) std::fprintf(Log(), "frame %ld %.6f\n", frames, now);
   // Frame 1 is the warm-up (textures uploaded, first draw); time frames 2..limit+1.
   if (limit > 0 && frames == limit + 1) {
