@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <csetjmp>
@@ -48,6 +49,8 @@ constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
 constexpr std::uint64_t kMaxTgaRlePixelsPerByte = 128 / 2;
 // Headers, tables and markers the ratios above leave out, granted on top of them.
 constexpr std::uint64_t kHeaderAllowance = 1024;
+// Entries of a PNG palette, at most.
+constexpr int kPaletteSize = 256;
 
 void report(const char* file, const std::string& reason) {
   e3d::report("cannot load image \"%s\": %s", file, reason.c_str());
@@ -90,6 +93,52 @@ void png_failed(png_structp png, png_const_charp message) {
 
 void png_warned(png_structp, png_const_charp) {}  // warnings change nothing in what is read
 
+// The palette as RGBA entries, as libpng expands it: an index past the palette is black, past
+// the transparency table opaque.
+std::array<std::uint8_t[4], kPaletteSize> palette_table(png_structp png, png_infop info) {
+  std::array<std::uint8_t[4], kPaletteSize> table{};
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  png_bytep alphas = nullptr;
+  int alpha_count = 0;
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_get_tRNS(png, info, &alphas, &alpha_count, nullptr);
+  }
+  for (int i = 0; i < kPaletteSize; ++i) {
+    if (i < count) {
+      table[i][0] = colours[i].red, table[i][1] = colours[i].green, table[i][2] = colours[i].blue;
+    }
+    table[i][3] = alphas && i < alpha_count ? alphas[i] : 0xFF;
+  }
+  return table;
+}
+
+// Rows of palette indices, each looked up into its place in out as it decodes (see read_png).
+// A row's indices are read into the last quarter of its own place and expanded forwards: each
+// index is read before the words written so far reach it. Nothing here owns memory of its own,
+// since a longjmp out of libpng skips destructors.
+bool read_palette_rows(png_structp png, png_infop info, std::size_t width, std::size_t height,
+                       Image& out) {
+  const auto table = palette_table(png, info);
+  const std::size_t row_bytes = width * 4;
+  out.rgba.reserve(row_bytes * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    out.rgba.resize(out.rgba.size() + row_bytes);
+    std::uint8_t* q = out.rgba.data() + y * row_bytes;
+    const std::uint8_t* indices = q + 3 * width;
+    png_read_row(png, q + 3 * width, nullptr);
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t index = indices[x];
+      std::memcpy(q + 4 * x, table[index], 4);
+    }
+  }
+  png_read_end(png, nullptr);
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  return true;
+}
+
 // Everything that lives across the setjmp is created before it, in the caller, so that a
 // longjmp out of libpng skips no destructor.
 bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::string& reason) {
@@ -116,19 +165,26 @@ bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::s
   }
   out.own_alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
 
-  // Every colour type becomes 8-bit RGBA: palettes and small grey depths expand, a transparent
-  // colour becomes an alpha channel, 16-bit samples are scaled down, grey is copied to RGB.
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  if (!out.own_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  // An 8-bit palette image, not interlaced, is read as indices and looked up here, a word a
+  // pixel: what libpng's expansion gives, byte for byte, at a fraction of its cost.
+  const bool lookup =
+      colour == PNG_COLOR_TYPE_PALETTE && depth == 8 && interlace == PNG_INTERLACE_NONE;
+  if (!lookup) {
+    // Every colour type becomes 8-bit RGBA: palettes and small grey depths expand, a transparent
+    // colour becomes an alpha channel, 16-bit samples are scaled down, grey is copied to RGB.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if (!out.own_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-  if (png_get_rowbytes(png, info) != row_bytes) {
+  if (png_get_rowbytes(png, info) != (lookup ? row_bytes / 4 : row_bytes)) {
     reason = "unexpected pixel layout after conversion";
     return false;
   }
+  if (lookup) return read_palette_rows(png, info, width, height, out);
   // Row by row into their places. The memory is reserved, not touched: each row is taken as it
   // decodes, so a file whose data ends early stops before the rest. An interlaced image writes
   // across the whole of it from its first pass, so it takes all at once.

@@ -219,6 +219,12 @@ static void take_image(Image&& image, int flags, E3DTexture& t, std::vector<std:
   t.width = image.width;
   t.height = image.height;
   rgba = std::move(image.rgba);
+  t.masked = (flags & E3D_TEXTURE_MASKED) != 0;
+  if (!t.masked && !((flags & E3D_TEXTURE_ALPHA) && !own_alpha)) {
+    // Nothing to change: only whether some alpha is partial, which the first such texel tells.
+    for (std::size_t i = 3; i < rgba.size() && !t.has_alpha; i += 4) t.has_alpha = rgba[i] < 255;
+    return;
+  }
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     std::uint8_t* p = &rgba[i];
     // Alpha asked for on an image without its own: take it from the brightness.
@@ -227,7 +233,6 @@ static void take_image(Image&& image, int flags, E3DTexture& t, std::vector<std:
     // Masked texels are cut by the alpha test; only partial alpha needs blending then.
     if (p[3] < 255 && !((flags & E3D_TEXTURE_MASKED) && p[3] == 0)) t.has_alpha = true;
   }
-  t.masked = (flags & E3D_TEXTURE_MASKED) != 0;
 }
 
 // Gives the texture its handle and adds it to the engine's list: nullptr when no handle is left.

@@ -1,16 +1,18 @@
 /* image_decode_test.cpp — shrinking an image to fit a size (no GL needed): the shape kept, each
    texel the rounded average of the texels it covers, nothing done to an image that fits; the
    one-line refusals of files that are missing or not an image the engine decodes; and special
-   files (FIFO, directory, device) refused at once by LoadTexture and LoadSprite, never waited on.
- */
+   files (FIFO, directory, device) refused at once by LoadTexture and LoadSprite, never waited on;
+   palette images expanded to the bytes libpng's own expansion gives. */
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <fstream>
 #include <string>
@@ -105,6 +107,89 @@ TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
               "engine3d: cannot load image \"" + c.file + "\": " + c.reason + "\n");
     EXPECT_TRUE(image.rgba.empty());
     EXPECT_EQ(image.width, 0);
+  }
+}
+
+// A palette PNG of w x h whose texel (x, y) is index (7x + 13y) mod 256, with `colours` palette
+// entries and `alphas` transparency entries (none: no tRNS chunk).
+std::string PalettePng(const std::string& name, int w, int h, int depth, int colours, int alphas) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "cannot write " << path;
+  } else {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(static_cast<std::size_t>(colours));
+    std::vector<png_byte> alpha(static_cast<std::size_t>(alphas));
+    for (int i = 0; i < colours; ++i) {
+      palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
+                    static_cast<png_byte>(i * 3)};
+    }
+    for (int i = 0; i < alphas; ++i) alpha[i] = static_cast<png_byte>(i * 5 + 1);
+    png_set_PLTE(png, info, palette.data(), colours);
+    if (alphas > 0) png_set_tRNS(png, info, alpha.data(), alphas, nullptr);
+    png_write_info(png, info);
+    png_set_packing(png);  // one index a byte in, packed to the depth in the file
+    png_set_check_for_invalid_index(png, 0);  // indices past the palette, as a file may hold
+    std::vector<png_byte> row(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) row[x] = static_cast<png_byte>((7 * x + 13 * y) % (1 << depth));
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+// What libpng's own expansion makes of a file: 8-bit RGBA, opaque where the file has no alpha.
+std::vector<std::uint8_t> LibpngRgba(const std::string& path) {
+  std::vector<std::uint8_t> rgba;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "cannot read " << path;
+  } else {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_expand(png);
+    if (!png_get_valid(png, info, PNG_INFO_tRNS)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    rgba.resize(w * h * 4);
+    for (std::size_t y = 0; y < h; ++y) png_read_row(png, &rgba[y * w * 4], nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return rgba;
+}
+
+// Palette images, with and without transparency and with indices past the palette or past its
+// transparency, give what libpng's expansion gives, byte for byte.
+TEST(DecodeImage, PaletteImagesGiveWhatLibpngExpandsThemTo) {
+  struct Case {
+    const char* name;
+    int depth, colours, alphas;
+  };
+  const Case cases[] = {
+      {"palette_full.png", 8, 256, 256},   {"palette_opaque.png", 8, 256, 0},
+      {"palette_short.png", 8, 200, 50},   {"palette_short_opaque.png", 8, 90, 0},
+      {"palette_four_bits.png", 4, 12, 5},
+  };
+  for (const Case& c : cases) {
+    const std::string path = PalettePng(c.name, 67, 9, c.depth, c.colours, c.alphas);
+    Image image;
+    ASSERT_TRUE(e3d::decode_image(path.c_str(), image)) << c.name;
+    EXPECT_EQ(image.width, 67);
+    EXPECT_EQ(image.height, 9);
+    EXPECT_EQ(image.own_alpha, c.alphas > 0) << c.name;
+    EXPECT_EQ(image.rgba, LibpngRgba(path)) << c.name;
   }
 }
 
