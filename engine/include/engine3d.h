@@ -42,8 +42,9 @@
      "engine3d: " and go to stderr unless a handler is set. Colours are 0..255 and alphas 0..1,
      used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
      E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
-     states, before decoding). An image larger than the context's largest texture is shrunk to
-     fit; an upload OpenGL rejects is reported in one line. Every texture is mip-mapped.
+     states, before decoding), as is a header stating more than the file's bytes can fill. An
+     image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
+     is reported in one line. Every texture is mip-mapped; its pixels are dropped once uploaded.
 
    Handles
      Entity, Texture and Surface handles are opaque values that carry a slot and a generation;
@@ -277,7 +278,23 @@ float PickedZ(void);
 
 /* ---- Textures: textures.cpp ------------------------------------------------------------ */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
-Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load  */
+Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load.
+                                                     Regular files only: a FIFO, directory or
+                                                     device is refused at once. A file loaded
+                                                     again with the same flags, unchanged, is
+                                                     not decoded again: the GL texture is shared */
+Texture LoadTextureMemory(const void* data, int size, int flags); /* an encoded PNG, JPEG, GIF or
+                                                     BMP image of size bytes (TGA is told by a
+                                                     file name only); as LoadTexture otherwise   */
+Texture CreateTexture(const unsigned char* rgba, int width, int height, int flags); /* from
+                                                     width x height texels of 4 bytes (r, g, b,
+                                                     a), rows top to bottom, copied; its alpha
+                                                     is used as given; flags as LoadTexture.
+                                                     No pixels, or a size outside 1 ..
+                                                     E3D_MAX_IMAGE_PIXELS: one line and 0        */
+int TextureWidth(Texture t);                      /* size in texels as the engine holds it (an  */
+int TextureHeight(Texture t);                     /* image shrunk to fit the context gives the
+                                                     shrunk size); 0 for a null handle           */
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v (0.5 repeats
                                                      the image twice across)                     */
 void FreeTexture(Texture t);                      /* free it; entities using it lose it          */

@@ -195,6 +195,7 @@ struct EngineState {
   bool blend_equation = false;
   bool have_buffer_objects = false;
   unsigned sprite_vertex_buffer = 0, sprite_index_buffer = 0;
+  unsigned edge_mask = 0;  // the texture that fades a sprite's visible edge (draw.cpp)
   bool have_programs = false;
   int texture_units = 1;
   float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering

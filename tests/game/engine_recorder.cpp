@@ -188,6 +188,20 @@ void ScaleTexture(Texture t, float u, float v) {
 void FreeTexture(Texture t) {
   Record("FreeTexture", {H(t)});
 }
+Texture LoadTextureMemory(const void* /*data*/, int size, int flags) {
+  return Record("LoadTextureMemory", {F(size), F(flags)}, NewHandle<E3DTexture>());
+}
+Texture CreateTexture(const unsigned char* /*rgba*/, int width, int height, int flags) {
+  return Record("CreateTexture", {F(width), F(height), F(flags)}, NewHandle<E3DTexture>());
+}
+int TextureWidth(Texture t) {
+  Record("TextureWidth", {H(t)});
+  return 0;
+}
+int TextureHeight(Texture t) {
+  Record("TextureHeight", {H(t)});
+  return 0;
+}
 void ScaleSprite(Entity sprite, float x, float y) {
   Record("ScaleSprite", {H(sprite), F(x), F(y)});
 }
