@@ -330,11 +330,12 @@ void set_edge_fade(bool on, const EngineState& s) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-// Sets the scissor to the box, or turns it off where the box is the whole window.
-void set_scissor(const Box& box, const EngineState& s) {
-  if (box.left > 0 || box.bottom > 0 || box.right < s.width || box.top < s.height) {
+// Sets the scissor to the box, or turns it off where the box is the whole viewport. The box is
+// in the viewport's pixels; the scissor takes the window's.
+void set_scissor(const Box& box, const Camera& cam) {
+  if (box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+    glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -352,12 +353,12 @@ void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const 
   const Geometry quad{kSpriteQuad,          4, kSpriteIndices, 6, s.sprite_vertex_buffer,
                       s.sprite_index_buffer};
   Box edge{0, 0, 0, 0};
-  if (fades_edge(item, s) && edge_box(cam, model, s, &edge)) {
+  if (fades_edge(item, s) && edge_box(cam, model, &edge)) {
     edge = Box{std::max(edge.left, box.left), std::max(edge.bottom, box.bottom),
                std::min(edge.right, box.right), std::min(edge.top, box.top)};
   }
   if (empty(edge)) {
-    set_scissor(box, s);
+    set_scissor(box, cam);
     draw_geometry(quad, textured, nullptr);
     return;
   }
@@ -367,11 +368,11 @@ void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const 
                        {edge.right, edge.bottom, box.right, edge.top}};
   for (const Box& piece : rest) {
     if (empty(piece)) continue;
-    set_scissor(piece, s);
+    set_scissor(piece, cam);
     draw_geometry(quad, textured, nullptr);
   }
   set_edge_fade(true, s);
-  set_scissor(edge, s);
+  set_scissor(edge, cam);
   draw_geometry(quad, textured, nullptr, sizeof(glm::vec4), true);
   set_edge_fade(false, s);
 }
@@ -386,7 +387,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
   if (e.kind == Kind::Sprite) {
     draw_sprite(cam, item, s, shown.box, model, textured);
   } else {
-    set_scissor(shown.box, s);
+    set_scissor(shown.box, cam);
     if (e.kind == Kind::Plane) {
       draw_ground(cam, e, s, model, textured);
     } else {
@@ -398,6 +399,23 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
 
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const Camera cam = make_camera(camera_entity, s.width, s.height);
+  glViewport(cam.x, cam.y, cam.width, cam.height);
+  if (camera_entity.clears_colour) {
+    const glm::vec3 c = camera_entity.clear_colour / 255.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cam.x, cam.y, cam.width, cam.height);
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  const bool fog = camera_entity.fog_mode == E3D_FOG_LINEAR;
+  if (fog) {
+    const glm::vec4 colour(camera_entity.fog_colour / 255.0f, 1.0f);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, camera_entity.fog_near);
+    glFogf(GL_FOG_END, camera_entity.fog_far);
+    glFogfv(GL_FOG_COLOR, &colour[0]);
+  }
   glMatrixMode(GL_PROJECTION);
   const glm::mat4 proj = projection(cam);
   glLoadMatrixf(&proj[0][0]);
@@ -407,7 +425,7 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   // The texels per pixel decide both a sprite's visible part and its filter; with the visibility
   // tests off the filter stays trilinear, as an unknown ratio leaves it.
   auto texels_of = [&](const E3DEntity& e, const glm::mat4& model) {
-    return vis.on ? texels_per_pixel(cam, e, model, s) : std::numeric_limits<float>::infinity();
+    return vis.on ? texels_per_pixel(cam, e, model) : std::numeric_limits<float>::infinity();
   };
   // The cover goes first, marking where it is; then the list in order without it.
   auto draw_entry = [&](int i) {
@@ -415,13 +433,22 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
     const glm::mat4 model = entity_model(cam, *item.entity);
     const float texels = texels_of(*item.entity, model);
     const ItemVisibility shown = item_visibility(cam, vis, s, i, model, texels);
-    if (!shown.skip) draw_item(cam, item, s, shown, model, texels);
+    if (shown.skip) return;
+    if (fog) {
+      if (item.entity->fx & E3D_FX_NO_FOG) {
+        glDisable(GL_FOG);
+      } else {
+        glEnable(GL_FOG);
+      }
+    }
+    draw_item(cam, item, s, shown, model, texels);
   };
   if (vis.cover >= 0) draw_entry(vis.cover);
   for (int i = 0; i < static_cast<int>(s.draw_list.size()); ++i) {
     if (i != vis.cover) draw_entry(i);
   }
   set_depth_use(DepthUse::TestAndWrite);
+  glDisable(GL_FOG);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 /* image_decode.cpp — image files to RGBA. PNG goes through libpng, which expands every colour
-   type (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) to RGBA itself. JPEG,
-   BMP, GIF and TGA go through SDL2_image; no other format is decoded at all. In every format the
-   size the header states is checked against the limit before any memory is taken for pixels. */
+   type (grey, grey + alpha, palette, 16-bit, a tRNS transparent colour) to RGBA itself; JPEG
+   through libjpeg, GIF through giflib, BMP and TGA through stb_image. No other format is decoded.
+   In every format the size the header states is checked against the limit, and against the most
+   its bytes can hold, before any memory is taken for pixels; rows take memory as they decode. */
 #include "image_decode.h"
 #include "diagnostics.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,15 +18,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <stb/stb_image.h>
 
 namespace e3d {
+
+ImageFile::~ImageFile() {
+  if (f) std::fclose(f);
+}
+
 namespace {
+
+// The most pixels each format's coding can pack into one byte of file: what a file of a given
+// size can fill at best. A header stating more than that is refused before memory is taken.
+// Deflate expands one byte to at most 1032 (258-byte matches from 2-bit codes).
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// A Huffman-coded JPEG spends at least one bit on every 8 x 8 block of its first component.
+constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
+// The memory libjpeg may take besides the pixels: two bytes a coefficient, three components.
+constexpr std::size_t kMaxJpegWorkMemory = kMaxImagePixels * 2 * 3 + (std::size_t{1} << 20);
+// An LZW code of at most 12 bits stands for at most 4096 pixels.
+constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
+// A TGA run-length packet: one count byte and one pixel of at least a byte for up to 128 pixels.
+constexpr std::uint64_t kMaxTgaRlePixelsPerByte = 128 / 2;
+// Headers, tables and markers the ratios above leave out, granted on top of them.
+constexpr std::uint64_t kHeaderAllowance = 1024;
 
 void report(const char* file, const std::string& reason) {
   e3d::report("cannot load image \"%s\": %s", file, reason.c_str());
@@ -36,12 +62,19 @@ bool within_limit(std::size_t width, std::size_t height) {
   return width > 0 && height > 0 && width <= kMaxImagePixels / height;
 }
 
-struct File {
-  std::FILE* f;
-  ~File() {
-    if (f) std::fclose(f);
-  }
-};
+std::string too_short(std::size_t width, std::size_t height, std::uint64_t file_size) {
+  return "file too short for the image it states (" + std::to_string(width) + "x" +
+         std::to_string(height) + " pixels in " + std::to_string(file_size) + " bytes)";
+}
+
+// Whether `file_size` bytes at `per_byte` pixels a byte can fill width x height pixels (both
+// within the limit, so the products cannot overflow).
+bool can_fill(std::size_t width, std::size_t height, std::uint64_t file_size,
+              std::uint64_t per_byte) {
+  return std::uint64_t{width} * height <= (file_size + kHeaderAllowance) * per_byte;
+}
+
+// ---- PNG ---------------------------------------------------------------------------------------
 
 // libpng reports errors through this: the message is kept for the one stderr line, and control
 // goes back to the setjmp in read_png.
@@ -59,10 +92,9 @@ void png_warned(png_structp, png_const_charp) {}  // warnings change nothing in 
 
 // Everything that lives across the setjmp is created before it, in the caller, so that a
 // longjmp out of libpng skips no destructor.
-bool read_png(std::FILE* f, png_structp png, png_infop info, Image& out, std::string& reason,
-              std::vector<png_bytep>& rows) {
+bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::string& reason) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
+  png_init_io(png, in.f);
   png_set_sig_bytes(png, 8);  // the signature has been read already
   // The engine's limit on the number of pixels, checked below, decides alone: libpng's own limit
   // of a million pixels a side is lifted.
@@ -75,6 +107,13 @@ bool read_png(std::FILE* f, png_structp png, png_infop info, Image& out, std::st
     reason = too_large(width, height);
     return false;
   }
+  // The samples the file must inflate to, at the least (filter bytes not counted).
+  const std::uint64_t bits_per_pixel = std::uint64_t{png_get_channels(png, info)} * depth;
+  const std::uint64_t raw_bytes = (std::uint64_t{width} * height * bits_per_pixel + 7) / 8;
+  if (raw_bytes > (in.identity.size + kHeaderAllowance) * kMaxDeflateRatio) {
+    reason = too_short(width, height, in.identity.size);
+    return false;
+  }
   out.own_alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
 
   // Every colour type becomes 8-bit RGBA: palettes and small grey depths expand, a transparent
@@ -83,24 +122,34 @@ bool read_png(std::FILE* f, png_structp png, png_infop info, Image& out, std::st
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   if (!out.own_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   if (png_get_rowbytes(png, info) != row_bytes) {
     reason = "unexpected pixel layout after conversion";
     return false;
   }
-  out.rgba.resize(row_bytes * height);
-  rows.resize(height);
-  for (std::size_t y = 0; y < height; ++y) rows[y] = out.rgba.data() + y * row_bytes;
-  png_read_image(png, rows.data());
+  // Row by row into their places. The memory is reserved, not touched: each row is taken as it
+  // decodes, so a file whose data ends early stops before the rest. An interlaced image writes
+  // across the whole of it from its first pass, so it takes all at once.
+  if (passes > 1) {
+    out.rgba.resize(row_bytes * height);
+  } else {
+    out.rgba.reserve(row_bytes * height);
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::size_t y = 0; y < height; ++y) {
+      if (passes == 1) out.rgba.resize(out.rgba.size() + row_bytes);
+      png_read_row(png, out.rgba.data() + y * row_bytes, nullptr);
+    }
+  }
   png_read_end(png, nullptr);
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   return true;
 }
 
-bool decode_png(const char* file, std::FILE* f, Image& out) {
+bool decode_png(const char* file, ImageFile& in, Image& out) {
   PngErrors errors;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -110,8 +159,7 @@ bool decode_png(const char* file, std::FILE* f, Image& out) {
     return false;
   }
   std::string reason;
-  std::vector<png_bytep> rows;
-  const bool ok = read_png(f, png, info, out, reason, rows);
+  const bool ok = read_png(in, png, info, out, reason);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
     out = Image();
@@ -120,27 +168,107 @@ bool decode_png(const char* file, std::FILE* f, Image& out) {
   return ok;
 }
 
-bool has_tga_extension(const char* file) {
-  const std::size_t n = std::strlen(file);
-  return n >= 4 && file[n - 4] == '.' &&
-         std::tolower(static_cast<unsigned char>(file[n - 3])) == 't' &&
-         std::tolower(static_cast<unsigned char>(file[n - 2])) == 'g' &&
-         std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
+// ---- JPEG --------------------------------------------------------------------------------------
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX] = "";
+};
+
+[[noreturn]] void jpeg_failed(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// libjpeg only warns when the data runs out, and makes up the rest of the picture as grey: a
+// file cut short is refused here as it is in every other format. Other warnings pass.
+void jpeg_warned(j_common_ptr cinfo, int level) {
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpeg_failed(cinfo);
+}
+
+bool read_jpeg(ImageFile& in, jpeg_decompress_struct& cinfo, JpegErrors& errors, Image& out,
+               std::string& reason) {
+  if (setjmp(errors.jump)) return false;
+  jpeg_stdio_src(&cinfo, in.f);
+  jpeg_read_header(&cinfo, TRUE);
+  const std::size_t width = cinfo.image_width, height = cinfo.image_height;
+  if (!within_limit(width, height)) {
+    reason = too_large(width, height);
+    return false;
+  }
+  // Arithmetic coding can spend less than a bit on a block: only the limit holds for it.
+  if (!cinfo.arith_code && !can_fill(width, height, in.identity.size, kMaxJpegPixelsPerByte)) {
+    reason = too_short(width, height, in.identity.size);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4 || cinfo.output_width != width ||
+      cinfo.output_height != height) {
+    reason = "unexpected pixel layout after conversion";
+    return false;
+  }
+  const std::size_t row_bytes = width * 4;
+  out.rgba.reserve(row_bytes * height);  // taken row by row as they decode
+  while (cinfo.output_scanline < cinfo.output_height) {
+    out.rgba.resize(out.rgba.size() + row_bytes);
+    JSAMPROW row = out.rgba.data() + std::size_t{cinfo.output_scanline} * row_bytes;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+      reason = "image data ends early";
+      return false;
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.own_alpha = false;
+  return true;
+}
+
+bool decode_jpeg(const char* file, ImageFile& in, Image& out) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_warned;
+  jpeg_create_decompress(&cinfo);
+  // What libjpeg may take for itself (a progressive file keeps every coefficient of the image):
+  // enough for three full-resolution components of an image within the limit, and no more.
+  cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegWorkMemory);
+  std::string reason;
+  const bool ok = read_jpeg(in, cinfo, errors, out, reason);
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) {
+    out = Image();
+    report(file, reason.empty() ? std::string(errors.message) : reason);
+  }
+  return ok;
+}
+
+// ---- GIF ---------------------------------------------------------------------------------------
+
+// Reads n bytes at `offset` from the start of the file; the position is put back afterwards.
+bool read_at(std::FILE* f, long offset, std::uint8_t* out, std::size_t n) {
+  const long start = std::ftell(f);
+  const bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+  std::fseek(f, start, SEEK_SET);
+  return ok;
 }
 
 // The size of a GIF's largest image, read from its blocks: a few dozen bytes of GIF can state a
-// picture of billions of pixels, and SDL2_image takes the memory for it before decoding. Every
-// image counts, since the reader moves on to the next one when an image fails. It walks the
-// blocks as SDL2_image's reader does, stray bytes between them skipped, so both see the same
-// images. False when there is none; the stream is put back where it was.
-bool gif_largest_image(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
-  const Sint64 start = SDL_RWtell(rw);
-  auto skip = [rw](Sint64 n) { return SDL_RWseek(rw, n, RW_SEEK_CUR) >= 0; };
-  auto byte = [rw](int& b) {
-    Uint8 v = 0;
-    if (SDL_RWread(rw, &v, 1, 1) != 1) return false;
-    b = v;
-    return true;
+// picture of billions of pixels. Every image counts, and stray bytes between blocks are walked
+// over as lenient readers do, so no image any reader would reach escapes the limit. False when
+// there is none; the stream is put back where it was.
+bool gif_largest_image(std::FILE* f, std::size_t& width, std::size_t& height) {
+  const long start = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  auto skip = [f](long n) { return std::fseek(f, n, SEEK_CUR) == 0; };
+  auto byte = [f](int& b) {
+    b = std::fgetc(f);
+    return b != EOF;
   };
   // Data sub-blocks, each a length byte and that many bytes, up to an empty one.
   auto skip_sub_blocks = [&] {
@@ -152,13 +280,13 @@ bool gif_largest_image(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
   };
   auto colour_table = [](int flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
   bool found = false;
-  Uint8 header[13];
-  if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header && skip(colour_table(header[10]))) {
+  std::uint8_t header[13];
+  if (std::fread(header, 1, sizeof header, f) == sizeof header && skip(colour_table(header[10]))) {
     int b = 0;
     while (byte(b) && b != 0x3B) {  // up to the trailer
       if (b == 0x2C) {  // image: left, top, width, height, flags; colour table; LZW data
-        Uint8 d[9];
-        if (SDL_RWread(rw, d, 1, sizeof d) != sizeof d) break;
+        std::uint8_t d[9];
+        if (std::fread(d, 1, sizeof d, f) != sizeof d) break;
         const std::size_t w = static_cast<std::size_t>(d[4] | (d[5] << 8));
         const std::size_t h = static_cast<std::size_t>(d[6] | (d[7] << 8));
         if (!found || w * h > width * height) {
@@ -173,237 +301,343 @@ bool gif_largest_image(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
       }  // any other byte opens no block and is skipped
     }
   }
-  SDL_RWseek(rw, start, RW_SEEK_SET);
+  std::fseek(f, start, SEEK_SET);
   return found;
 }
 
-// Little- and big-endian numbers at an offset of the stream, which is put back afterwards.
-bool read_at(SDL_RWops* rw, Sint64 offset, Uint8* out, std::size_t n) {
-  const Sint64 start = SDL_RWtell(rw);
-  const bool ok =
-      SDL_RWseek(rw, start + offset, RW_SEEK_SET) >= 0 && SDL_RWread(rw, out, 1, n) == n;
-  SDL_RWseek(rw, start, RW_SEEK_SET);
-  return ok;
+// giflib's message for an error, or a line of our own where it has none (it returns null for
+// codes outside its table, 0 included).
+std::string gif_error(int code) {
+  const char* message = GifErrorString(code);
+  if (message) return message;
+  return code == 0 ? std::string("unreadable GIF data")
+                   : "unreadable GIF data (giflib error " + std::to_string(code) + ")";
 }
 
-// The size a BMP header states. SDL2_image takes the memory for all of it before reading a pixel,
-// so a file of a hundred bytes could otherwise claim gigabytes.
-bool bmp_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
-  Uint8 h[26];
-  if (!read_at(rw, 0, h, sizeof h)) return false;
-  const Uint32 info_size =
-      h[14] | (h[15] << 8) | (h[16] << 16) | (static_cast<Uint32>(h[17]) << 24);
-  if (info_size == 12) {  // the old core header: 16-bit sizes
-    width = static_cast<std::size_t>(h[18] | (h[19] << 8));
-    height = static_cast<std::size_t>(h[20] | (h[21] << 8));
-    return true;
-  }
-  auto s32 = [&h](int at) {
-    return static_cast<std::int32_t>(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) |
-                                     (static_cast<Uint32>(h[at + 3]) << 24));
-  };
-  // A negative height means rows top to bottom; the size is its magnitude.
-  width = static_cast<std::size_t>(std::llabs(static_cast<long long>(s32(18))));
-  height = static_cast<std::size_t>(std::llabs(static_cast<long long>(s32(22))));
-  return true;
+int gif_read(GifFileType* gif, GifByteType* data, int n) {
+  return static_cast<int>(
+      std::fread(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
 }
 
-// The size a TGA header states (16 bits a side, so up to 4 Gi pixels).
-bool tga_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
-  Uint8 h[16];
-  if (!read_at(rw, 0, h, sizeof h)) return false;
-  width = static_cast<std::size_t>(h[12] | (h[13] << 8));
-  height = static_cast<std::size_t>(h[14] | (h[15] << 8));
-  return true;
-}
-
-// The size in a JPEG's frame header, found by walking the marker segments ahead of it.
-bool jpeg_size(SDL_RWops* rw, std::size_t& width, std::size_t& height) {
-  const Sint64 start = SDL_RWtell(rw);
-  auto byte = [rw](int& b) {
-    Uint8 v = 0;
-    if (SDL_RWread(rw, &v, 1, 1) != 1) return false;
-    b = v;
-    return true;
-  };
-  bool found = false;
-  int b = 0;
-  if (byte(b) && b == 0xFF && byte(b) && b == 0xD8) {
-    for (;;) {
-      int marker = 0;
-      if (!byte(b) || b != 0xFF) break;
-      while (byte(marker) && marker == 0xFF) {
-      }
-      if (marker == 0xD9 || marker == 0xDA || marker == 0) break;  // end, scan data: no frame
-      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-      Uint8 seg[7];
-      if (SDL_RWread(rw, seg, 1, 2) != 2) break;
-      const int length = (seg[0] << 8) | seg[1];
-      const bool frame =
-          marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-      if (frame) {
-        if (SDL_RWread(rw, seg + 2, 1, 5) != 5) break;
-        height = static_cast<std::size_t>((seg[3] << 8) | seg[4]);
-        width = static_cast<std::size_t>((seg[5] << 8) | seg[6]);
-        found = true;
-        break;
-      }
-      if (length < 2 || SDL_RWseek(rw, length - 2, RW_SEEK_CUR) < 0) break;
+// The first image with pixels in it, in its own size, through its own colour table or the
+// file's; the transparent index of the graphic control block before it, if any, becomes alpha.
+bool read_gif(ImageFile& in, GifFileType* gif, Image& out, std::string& reason) {
+  constexpr int kGraphicControlLength = 4;  // flags, delay (2 bytes), transparent index
+  constexpr int kHasTransparentIndex = 1;
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+    if (type == TERMINATE_RECORD_TYPE) {
+      reason = "no image in the file";
+      return false;
     }
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= kGraphicControlLength) {
+        transparent = (block[1] & kHasTransparentIndex) ? block[4] : -1;
+      }
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+    const std::size_t w = static_cast<std::size_t>(std::max(0, gif->Image.Width));
+    const std::size_t h = static_cast<std::size_t>(std::max(0, gif->Image.Height));
+    if (w == 0 || h == 0) {  // nothing to show: on to the next image
+      int code_size = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
+      while (block) {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+      }
+      transparent = -1;
+      continue;
+    }
+    if (!within_limit(w, h)) {
+      reason = too_large(w, h);
+      return false;
+    }
+    if (!can_fill(w, h, in.identity.size, kMaxGifPixelsPerByte)) {
+      reason = too_short(w, h, in.identity.size);
+      return false;
+    }
+    const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+    std::vector<GifPixelType> line(w);
+    const std::size_t row_bytes = w * 4;
+    // Interlaced rows arrive in four passes over the image, so it is taken whole; others row by
+    // row as they decode.
+    const bool interlaced = gif->Image.Interlace;
+    if (interlaced) {
+      out.rgba.resize(row_bytes * h);
+    } else {
+      out.rgba.reserve(row_bytes * h);
+    }
+    constexpr std::size_t kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+    std::size_t pass = 0, y = 0;
+    for (std::size_t i = 0; i < h; ++i) {
+      if (DGifGetLine(gif, line.data(), static_cast<int>(w)) == GIF_ERROR) return false;
+      if (!interlaced) {
+        y = i;
+        out.rgba.resize(out.rgba.size() + row_bytes);
+      }
+      std::uint8_t* p = out.rgba.data() + y * row_bytes;
+      for (std::size_t x = 0; x < w; ++x, p += 4) {
+        const int index = line[x];
+        if (map && index < map->ColorCount) {
+          p[0] = map->Colors[index].Red;
+          p[1] = map->Colors[index].Green;
+          p[2] = map->Colors[index].Blue;
+        } else {  // no colour for it: the index as grey
+          p[0] = p[1] = p[2] = static_cast<std::uint8_t>(index);
+        }
+        p[3] = index == transparent ? 0 : 255;
+      }
+      if (interlaced) {
+        y += kPassStep[pass];
+        while (y >= h && ++pass < std::size(kPassStart)) y = kPassStart[pass];
+      }
+    }
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.own_alpha = transparent >= 0;
+    return true;
   }
-  SDL_RWseek(rw, start, RW_SEEK_SET);
-  return found;
 }
 
-// The last line of defence while SDL2_image decodes: no single allocation SDL makes may pass what
-// an image within the limit needs (a 32-bit surface of kMaxImagePixels, plus alignment). The
-// header checks above catch well-formed files; a malformed one can still send a decoder to a
-// size they did not see, and this keeps its memory bounded all the same. SDL's own allocator is
-// wrapped once, passing everything through except while the guard is up on this thread.
-constexpr std::size_t kMaxDecoderAllocation = kMaxImagePixels * 4 + (std::size_t{1} << 16);
-thread_local bool decoder_guard = false;
-thread_local std::size_t decoder_refused = 0;  // the largest allocation refused, in bytes
-SDL_malloc_func sdl_malloc = nullptr;
-SDL_calloc_func sdl_calloc = nullptr;
-SDL_realloc_func sdl_realloc = nullptr;
-SDL_free_func sdl_free = nullptr;
-
-bool refuse(std::size_t count, std::size_t size) {
-  if (!decoder_guard || size == 0 || count <= kMaxDecoderAllocation / size) return false;
-  decoder_refused = std::max(decoder_refused, count > SIZE_MAX / size ? SIZE_MAX : count * size);
-  return true;
-}
-void* guarded_malloc(std::size_t size) {
-  return refuse(1, size) ? nullptr : sdl_malloc(size);
-}
-void* guarded_calloc(std::size_t count, std::size_t size) {
-  return refuse(count, size) ? nullptr : sdl_calloc(count, size);
-}
-void* guarded_realloc(void* p, std::size_t size) {
-  return refuse(1, size) ? nullptr : sdl_realloc(p, size);
-}
-void guarded_free(void* p) {
-  sdl_free(p);
-}
-
-struct DecoderGuard {
-  DecoderGuard() {
-    static const bool installed = [] {
-      SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
-      return SDL_SetMemoryFunctions(guarded_malloc, guarded_calloc, guarded_realloc,
-                                    guarded_free) == 0;
-    }();
-    decoder_guard = installed;
-    decoder_refused = 0;
-  }
-  ~DecoderGuard() { decoder_guard = false; }
-  DecoderGuard(const DecoderGuard&) = delete;
-  DecoderGuard& operator=(const DecoderGuard&) = delete;
-};
-
-// JPEG, BMP and GIF, told by their signatures, and TGA, told by its name. SDL2_image can read
-// more, but each decoder is code that a hostile file can reach: only these common texture
-// formats are let through. The conversion to RGBA starts from the format the surface reports,
-// which SDL2_image gets right for all of them.
-SDL_Surface* load_other(const char* file, std::string& reason) {
-  SDL_RWops* rw = SDL_RWFromFile(file, "rb");
-  if (!rw) {
-    reason = SDL_GetError();
-    return nullptr;
-  }
-  SDL_Surface* (*load)(SDL_RWops*) = nullptr;
-  bool (*size)(SDL_RWops*, std::size_t&, std::size_t&) = nullptr;
-  if (IMG_isJPG(rw)) {
-    load = IMG_LoadJPG_RW;
-    size = jpeg_size;
-  } else if (IMG_isBMP(rw)) {
-    load = IMG_LoadBMP_RW;
-    size = bmp_size;
-  } else if (IMG_isGIF(rw)) {
-    load = IMG_LoadGIF_RW;
-    size = gif_largest_image;
-  } else if (has_tga_extension(file)) {
-    load = IMG_LoadTGA_RW;
-    size = tga_size;
-  }
-  // The decoders take the memory for the size the file states before reading its pixels, so that
-  // size is checked first.
+bool decode_gif(const char* file, ImageFile& in, Image& out) {
+  // Every image is checked against the limit before any is decoded.
   std::size_t w = 0, h = 0;
-  if (size && size(rw, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
-    reason = too_large(w, h);
-    SDL_RWclose(rw);
-    return nullptr;
-  }
-  SDL_Surface* loaded = nullptr;
-  if (load) {
-    const DecoderGuard guard;
-    loaded = load(rw);
-  }
-  if (!load) {
-    reason = "not a PNG, JPEG, BMP, GIF or TGA image";
-  } else if (!loaded && decoder_refused > 0) {
-    reason = "image too large (its decoder asked for " + std::to_string(decoder_refused) +
-             " bytes at once; the limit is " + std::to_string(kMaxImagePixels) + " pixels)";
-  } else if (!loaded) {
-    reason = IMG_GetError();
-  }
-  SDL_RWclose(rw);
-  return loaded;
-}
-
-bool decode_other(const char* file, Image& out) {
-  std::string reason;
-  SDL_Surface* loaded = load_other(file, reason);
-  if (!loaded) {
-    report(file, reason.empty() ? std::string("unreadable image") : reason);
-    return false;
-  }
-  const std::size_t w = static_cast<std::size_t>(loaded->w > 0 ? loaded->w : 0);
-  const std::size_t h = static_cast<std::size_t>(loaded->h > 0 ? loaded->h : 0);
-  if (!within_limit(w, h)) {
-    SDL_FreeSurface(loaded);
+  if (gif_largest_image(in.f, w, h) && w > 0 && h > 0 && !within_limit(w, h)) {
     report(file, too_large(w, h));
     return false;
   }
-  Uint32 key = 0;
-  out.own_alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
-                  (loaded->format->palette && SDL_GetColorKey(loaded, &key) == 0);
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!conv) {
-    report(file, SDL_GetError());
-    out = Image();
+  std::fseek(in.f, 0, SEEK_SET);
+  int error = 0;
+  GifFileType* gif = DGifOpen(in.f, gif_read, &error);
+  if (!gif) {
+    report(file, gif_error(error));
     return false;
   }
-  out.rgba.resize(w * h * 4);
-  SDL_LockSurface(conv);
-  const auto* pixels = static_cast<const std::uint8_t*>(conv->pixels);
-  const std::size_t pitch = static_cast<std::size_t>(conv->pitch);
-  for (std::size_t y = 0; y < h; ++y) std::memcpy(&out.rgba[y * w * 4], pixels + y * pitch, w * 4);
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
-  out.width = static_cast<int>(w);
-  out.height = static_cast<int>(h);
+  std::string reason;
+  const bool ok = read_gif(in, gif, out, reason);
+  if (!ok && reason.empty()) reason = gif_error(gif->Error);
+  DGifCloseFile(gif, &error);
+  if (!ok) {
+    out = Image();
+    report(file, reason);
+  }
+  return ok;
+}
+
+// ---- BMP and TGA -------------------------------------------------------------------------------
+
+std::uint32_t le16(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+// The size a BMP header states and the bytes its pixels need. Only the plain forms are taken
+// (1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed or with bit fields), so that the file must
+// hold every pixel; anything else is refused with `unsupported` saying what it is.
+bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64_t& needed,
+              std::string& unsupported) {
+  constexpr std::uint32_t kCoreHeader = 12;  // the old header: 16-bit sizes
+  constexpr std::uint32_t kPlain = 0, kBitFields = 3;
+  std::uint8_t h[34] = {};
+  if (!read_at(f, 0, h, sizeof h)) return false;
+  const std::uint32_t pixels_at = le32(h + 10), info_size = le32(h + 14);
+  std::uint32_t bits = 0, compression = kPlain;
+  if (info_size == kCoreHeader) {
+    width = le16(h + 18);
+    height = le16(h + 20);
+    bits = le16(h + 24);
+  } else {
+    // A negative height means rows top to bottom; the size is its magnitude.
+    width = static_cast<std::size_t>(std::llabs(static_cast<std::int32_t>(le32(h + 18))));
+    height = static_cast<std::size_t>(std::llabs(static_cast<std::int32_t>(le32(h + 22))));
+    bits = le16(h + 28);
+    compression = le32(h + 30);
+  }
+  const bool plain_bits =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  const bool plain_coding =
+      compression == kPlain || (compression == kBitFields && (bits == 16 || bits == 32));
+  if (!plain_bits || !plain_coding) {
+    unsupported = "unsupported BMP (" + std::to_string(bits) + " bits a pixel, compression " +
+                  std::to_string(compression) + ")";
+  }
+  const std::uint64_t row = (std::uint64_t{width} * bits + 31) / 32 * 4;  // rows pad to 4 bytes
+  needed = within_limit(width, height) ? pixels_at + row * height : 0;
   return true;
+}
+
+// The size a TGA header states (16 bits a side, so up to 4 Gi pixels), and the bytes its pixels
+// need when stored plainly, or the most pixels its run-length packets can fill.
+bool tga_size(std::FILE* f, std::size_t& width, std::size_t& height, bool& run_length,
+              std::uint64_t& needed) {
+  constexpr int kRunLength = 8;  // image types 9, 10, 11: types 1, 2, 3 run-length coded
+  std::uint8_t h[18];
+  if (!read_at(f, 0, h, sizeof h)) return false;
+  width = le16(h + 12);
+  height = le16(h + 14);
+  run_length = (h[2] & kRunLength) != 0;
+  const std::uint64_t palette = std::uint64_t{le16(h + 5)} * ((h[7] + 7u) / 8);
+  const std::uint64_t pixel = (h[16] + 7u) / 8;
+  needed = sizeof h + h[0] + palette + std::uint64_t{width} * height * pixel;
+  return true;
+}
+
+int stb_read(void* user, char* data, int size) {
+  return static_cast<int>(
+      std::fread(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(user)));
+}
+void stb_skip(void* user, int n) {
+  std::fseek(static_cast<std::FILE*>(user), n, SEEK_CUR);
+}
+int stb_eof(void* user) {
+  return std::feof(static_cast<std::FILE*>(user));
+}
+
+// BMP (told by its signature) and TGA (told by its name). Both state their size in plain header
+// fields, checked first; stb_image fills missing data with zeros rather than failing, so a file
+// too short for its pixels is refused here too.
+bool decode_bmp_or_tga(const char* file, ImageFile& in, Image& out, bool bmp) {
+  std::size_t w = 0, h = 0;
+  std::uint64_t needed = 0;
+  bool run_length = false;
+  std::string unsupported;
+  const bool sized =
+      bmp ? bmp_size(in.f, w, h, needed, unsupported) : tga_size(in.f, w, h, run_length, needed);
+  if (sized && w > 0 && h > 0) {
+    if (!within_limit(w, h)) {
+      report(file, too_large(w, h));
+      return false;
+    }
+    if (!unsupported.empty()) {
+      report(file, unsupported);
+      return false;
+    }
+    const bool short_file = run_length ? !can_fill(w, h, in.identity.size, kMaxTgaRlePixelsPerByte)
+                                       : needed > in.identity.size;
+    if (short_file) {
+      report(file, too_short(w, h, in.identity.size));
+      return false;
+    }
+  }
+  std::fseek(in.f, 0, SEEK_SET);
+  const stbi_io_callbacks io = {stb_read, stb_skip, stb_eof};
+  int sw = 0, sh = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_callbacks(&io, in.f, &sw, &sh, &channels, 4);
+  if (!pixels) {
+    report(file, std::string(bmp ? "BMP" : "TGA") + ": " + stbi_failure_reason());
+    return false;
+  }
+  if (!within_limit(static_cast<std::size_t>(std::max(sw, 0)),
+                    static_cast<std::size_t>(std::max(sh, 0)))) {
+    stbi_image_free(pixels);
+    report(file, too_large(static_cast<std::size_t>(std::max(sw, 0)),
+                           static_cast<std::size_t>(std::max(sh, 0))));
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4;
+  out.rgba.assign(pixels, pixels + bytes);
+  stbi_image_free(pixels);
+  out.width = sw;
+  out.height = sh;
+  out.own_alpha = channels == 2 || channels == 4;
+  return true;
+}
+
+bool has_tga_extension(const char* file) {
+  const std::size_t n = std::strlen(file);
+  return n >= 4 && file[n - 4] == '.' &&
+         std::tolower(static_cast<unsigned char>(file[n - 3])) == 't' &&
+         std::tolower(static_cast<unsigned char>(file[n - 2])) == 'g' &&
+         std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
+}
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
 }
 
 }  // namespace
 
-bool decode_image(const char* file, Image& out) {
-  out = Image();
-  File f{std::fopen(file, "rb")};
-  if (!f.f) {
+bool open_image_file(const char* file, ImageFile& in) {
+  // Opened without blocking, so that a FIFO with no writer cannot hold the caller in open, and
+  // looked at through the descriptor itself, so that what is checked is what is read.
+  const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     report(file, std::strerror(errno));
     return false;
   }
-  png_byte signature[8] = {};
-  const std::size_t got = std::fread(signature, 1, sizeof signature, f.f);
-  if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {
-    return decode_png(file, f.f, out);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    report(file, std::strerror(errno));
+    ::close(fd);
+    return false;
   }
-  std::fclose(f.f);
-  f.f = nullptr;
-  return decode_other(file, out);
+  if (!S_ISREG(st.st_mode)) {
+    report(file, std::string("not a regular file (") + kind_of(st.st_mode) + ")");
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  in.f = ::fdopen(fd, "rb");
+  if (!in.f) {
+    report(file, std::strerror(errno));
+    ::close(fd);
+    return false;
+  }
+  in.identity.device = static_cast<std::uint64_t>(st.st_dev);
+  in.identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  in.identity.size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  in.identity.modified_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool open_image_memory(const void* data, std::size_t size, ImageFile& in) {
+  in.f = size > 0 ? ::fmemopen(const_cast<void*>(data), size, "rb") : nullptr;
+  in.identity = FileIdentity();
+  in.identity.size = size;
+  return in.f != nullptr;
+}
+
+bool decode_image(const char* file, ImageFile& in, Image& out) {
+  out = Image();
+  std::uint8_t signature[8] = {};
+  const std::size_t got = std::fread(signature, 1, sizeof signature, in.f);
+  if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {
+    return decode_png(file, in, out);
+  }
+  std::fseek(in.f, 0, SEEK_SET);
+  auto starts = [&](const char* magic) {
+    const std::size_t n = std::strlen(magic);
+    return got >= n && std::memcmp(signature, magic, n) == 0;
+  };
+  if (starts("\xFF\xD8\xFF")) return decode_jpeg(file, in, out);
+  if (starts("GIF87a") || starts("GIF89a")) return decode_gif(file, in, out);
+  if (starts("BM")) return decode_bmp_or_tga(file, in, out, true);
+  if (has_tga_extension(file)) return decode_bmp_or_tga(file, in, out, false);
+  report(file, "not a PNG, JPEG, BMP, GIF or TGA image");
+  return false;
+}
+
+bool decode_image(const char* file, Image& out) {
+  out = Image();
+  ImageFile in;
+  return open_image_file(file, in) && decode_image(file, in, out);
 }
 
 void fit_image(Image& image, int max_side) {

@@ -1,12 +1,13 @@
-/* image_decode.h — image files to tightly packed RGBA for the engine's textures. PNG is decoded
-   through libpng (every colour type, transparency chunk included); JPEG, BMP, GIF and TGA through
-   SDL2_image. Size arithmetic never overflows, and the size a file states is checked before any
-   memory is taken for its pixels. */
+/* image_decode.h — image files to tightly packed RGBA for the engine's textures. PNG through
+   libpng, JPEG through libjpeg, GIF through giflib, BMP and TGA through stb_image. Only regular
+   files are opened; size arithmetic never overflows; the size a file states is checked against
+   the limit, and against what the file's bytes can hold, before memory is taken for its pixels. */
 #ifndef ENGINE3D_IMAGE_DECODE_H
 #define ENGINE3D_IMAGE_DECODE_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "engine3d.h"
@@ -23,8 +24,36 @@ struct Image {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom, no gaps
 };
 
-// Reads `file` into `out`. On failure prints one line on stderr naming the file and the reason,
-// and returns false with `out` empty.
+// What tells one file from another, and a file from itself after it was rewritten.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A regular file opened for decoding, closed when it goes.
+struct ImageFile {
+  std::FILE* f = nullptr;
+  FileIdentity identity;
+  ImageFile() = default;
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  ~ImageFile();
+};
+
+// Opens `file` for reading if it is a regular file. A FIFO, directory or device is refused at
+// once, without waiting for a writer or reading anything. On failure prints one line on stderr
+// naming the file and the reason, and returns false.
+bool open_image_file(const char* file, ImageFile& in);
+
+// Opens `size` bytes at `data` (which must outlive `in`) to be decoded as a file is.
+bool open_image_memory(const void* data, std::size_t size, ImageFile& in);
+
+// Decodes the opened file (`file` names it in messages) into `out`. On failure prints one line
+// and returns false with `out` empty. The pixels take memory as the file's data fills them.
+bool decode_image(const char* file, ImageFile& in, Image& out);
+
+// open_image_file, then decode_image.
 bool decode_image(const char* file, Image& out);
 
 // Shrinks the image, keeping its shape, so that neither side exceeds max_side (each texel the

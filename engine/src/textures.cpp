@@ -1,16 +1,19 @@
-/* textures.cpp — image loading (decoding in image_decode.cpp), texture flags (colour, alpha,
-   masked, clamp), upload into the GL context once there is one (every texture shrunk to what the
-   context takes, with its whole mip chain, and where each level can show), texture scaling and
-   assignment. A file that cannot be read gives one stderr line naming it and the reason, and a
-   null handle; an upload GL refuses gives one line too. */
+/* textures.cpp — textures from image files, encoded images or RGBA pixels in memory (decoding in
+   image_decode.cpp), texture flags (colour, alpha, masked, clamp), upload into the GL context once
+   there is one (every texture shrunk to what the context takes, with its whole mip chain, and
+   where each level can show; the CPU copy dropped once uploaded), a file loaded again shared
+   rather than decoded again, texture size, scaling and assignment. A file that cannot be read
+   gives one line naming it and the reason, and a null handle; an upload GL refuses, one too. */
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include "engine_state.h"
 #include "diagnostics.h"
@@ -24,24 +27,22 @@ static int next_power_of_two(int v) {
   return p;
 }
 
-// Older GL wants power-of-two sizes: resample through SDL when the context cannot take others.
+// Older GL wants power-of-two sizes: when the context cannot take others, the image is stretched
+// to the next ones up, each texel taking the source texel its centre falls in.
 static std::vector<std::uint8_t> to_power_of_two(const E3DTexture& t,
                                                  const std::vector<std::uint8_t>& rgba, int& w,
                                                  int& h) {
   w = next_power_of_two(t.width);
   h = next_power_of_two(t.height);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  SDL_Surface* src =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), t.width, t.height,
-                                         32, t.width * 4, SDL_PIXELFORMAT_RGBA32);
-  SDL_Surface* dst =
-      SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (src && dst) {
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(src, nullptr, dst, nullptr);
+  const std::size_t sw = static_cast<std::size_t>(t.width), sh = static_cast<std::size_t>(t.height);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    const std::size_t sy = (2 * y + 1) * sh / (2 * static_cast<std::size_t>(h));
+    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+      const std::size_t sx = (2 * x + 1) * sw / (2 * static_cast<std::size_t>(w));
+      std::copy_n(&rgba[(sy * sw + sx) * 4], 4, &out[(y * static_cast<std::size_t>(w) + x) * 4]);
+    }
   }
-  SDL_FreeSurface(src);
-  SDL_FreeSurface(dst);
   return out;
 }
 
@@ -106,15 +107,18 @@ static Footprint level_reach(const Level& px, int w, int h, bool repeat_u, bool 
   return f;
 }
 
-static void upload(E3DTexture& t, const std::vector<std::uint8_t>& rgba) {
+// Takes the pixels over: each level replaces the one before it, so the CPU holds at most a level
+// and the next one down while the driver keeps its own copy.
+static void upload(E3DTexture& t, std::vector<std::uint8_t>&& rgba) {
   const EngineState& s = state();
   int w = t.width, h = t.height;
   Level level;
   if (w > 0 && h > 0 && !s.npot_textures &&
       (w != next_power_of_two(w) || h != next_power_of_two(h))) {
     level = to_power_of_two(t, rgba, w, h);
+    std::vector<std::uint8_t>().swap(rgba);
   } else {
-    level = rgba;
+    level = std::move(rgba);
   }
   t.upload_width = w;
   t.upload_height = h;
@@ -189,7 +193,7 @@ static void upload_checked(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
   fit_to_context(t, rgba);
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors left by earlier calls are not this upload's
-  upload(t, rgba);
+  upload(t, std::move(rgba));
   const GLenum error = glGetError();
   if (error == GL_NO_ERROR) return;
   GLint level0_width = 0;
@@ -214,24 +218,64 @@ void upload_pending_textures() {
   }
 }
 
-void free_texture(E3DTexture* t) {
-  if (t->gl_name != 0 && state().graphics_ready) glDeleteTextures(1, &t->gl_name);
-  t->gl_name = 0;
+// ---- Textures that share one file ------------------------------------------------------------
+// A file loaded again with the same flags, unchanged since, is neither decoded nor uploaded a
+// second time: the new texture shares the GL texture of the first (or copies its pixels while no
+// context has taken them yet). The GL texture goes with the last texture that holds it.
+
+struct Source {
+  FileIdentity identity;
+  int flags = 0;
+};
+
+// The file and flags each texture loaded from a file was made from.
+static std::unordered_map<const E3DTexture*, Source>& sources() {
+  static std::unordered_map<const E3DTexture*, Source> map;
+  return map;
 }
 
-// Reads the file into tightly packed RGBA and applies the alpha-related flags.
-static bool read_image(const char* file, int flags, E3DTexture& t,
-                       std::vector<std::uint8_t>& rgba) {
-  // ---- decoding, size limit and colour formats: image_decode.cpp ----
-  Image image;
-  if (!decode_image(file, image)) return false;
+static const E3DTexture* loaded_before(const FileIdentity& identity, int flags) {
+  for (const auto& t : state().textures) {
+    if (t->gl_name == 0 && t->pending_rgba.empty()) continue;  // nothing left to share
+    const auto it = sources().find(t.get());
+    if (it != sources().end() && it->second.identity == identity && it->second.flags == flags) {
+      return t.get();
+    }
+  }
+  return nullptr;
+}
+
+static void share(const E3DTexture& from, E3DTexture& to) {
+  to.width = from.width;
+  to.height = from.height;
+  to.has_alpha = from.has_alpha;
+  to.masked = from.masked;
+  to.gl_name = from.gl_name;
+  to.pending_rgba = from.pending_rgba;
+  to.alpha_reach = from.alpha_reach;
+  to.colour_reach = from.colour_reach;
+  to.upload_width = from.upload_width;
+  to.upload_height = from.upload_height;
+}
+
+void free_texture(E3DTexture* t) {
+  sources().erase(t);
+  const auto& all = state().textures;
+  const bool shared = std::any_of(all.begin(), all.end(), [t](const auto& other) {
+    return other.get() != t && other->gl_name == t->gl_name;
+  });
+  if (t->gl_name != 0 && !shared && state().graphics_ready) glDeleteTextures(1, &t->gl_name);
+  t->gl_name = 0;
+}
+// ---- End of sharing ----------------------------------------------------------------------------
+
+// Takes the decoded image into the texture as tightly packed RGBA and applies the alpha-related
+// flags.
+static void take_image(Image&& image, int flags, E3DTexture& t, std::vector<std::uint8_t>& rgba) {
   const bool own_alpha = image.own_alpha;
   t.width = image.width;
   t.height = image.height;
-  t.file = file;
   rgba = std::move(image.rgba);
-  // ---- end of decoding ----
-
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     std::uint8_t* p = &rgba[i];
     // Alpha asked for on an image without its own: take it from the brightness.
@@ -241,7 +285,38 @@ static bool read_image(const char* file, int flags, E3DTexture& t,
     if (p[3] < 255 && !((flags & E3D_TEXTURE_MASKED) && p[3] == 0)) t.has_alpha = true;
   }
   t.masked = (flags & E3D_TEXTURE_MASKED) != 0;
-  return true;
+}
+
+// Gives the texture its handle and adds it to the engine's list: nullptr when no handle is left.
+static E3DTexture* keep_texture(std::unique_ptr<E3DTexture> t) {
+  if (!give_handle(*t)) return nullptr;
+  state().textures.push_back(std::move(t));
+  return state().textures.back().get();
+}
+
+// Uploads the pixels now if there is a context, else keeps them until there is one; the texture
+// joins the engine's list.
+static E3DTexture* add_texture(std::unique_ptr<E3DTexture> t, std::vector<std::uint8_t>&& rgba) {
+  if (!give_handle(*t)) return nullptr;
+  if (state().graphics_ready) {
+    upload_checked(*t, rgba);
+  } else {
+    t->pending_rgba = std::move(rgba);
+  }
+  state().textures.push_back(std::move(t));
+  return state().textures.back().get();
+}
+
+// Decodes an opened file or memory image (`name` in messages) into a new texture.
+static E3DTexture* decode_texture(const char* name, ImageFile& in, int flags) {
+  Image image;
+  if (!decode_image(name, in, image)) return nullptr;
+  auto t = std::make_unique<E3DTexture>();
+  t->flags = flags;
+  t->file = name;
+  std::vector<std::uint8_t> rgba;
+  take_image(std::move(image), flags, *t, rgba);
+  return add_texture(std::move(t), std::move(rgba));
 }
 
 }  // namespace e3d
@@ -255,17 +330,67 @@ Texture LoadTexture(const char* file, int flags) {
     report("cannot load image: no file name given");
     return nullptr;
   }
+  ImageFile in;
+  if (!open_image_file(file, in)) return nullptr;
+  E3DTexture* made = nullptr;
+  if (const E3DTexture* same = loaded_before(in.identity, flags)) {
+    auto t = std::make_unique<E3DTexture>();
+    t->flags = flags;
+    t->file = file;
+    share(*same, *t);
+    made = keep_texture(std::move(t));
+  } else {
+    made = decode_texture(file, in, flags);
+  }
+  if (!made) return nullptr;
+  sources()[made] = Source{in.identity, flags};
+  return handle_of(made);
+}
+
+Texture LoadTextureMemory(const void* data, int size, int flags) {
+  constexpr const char* kName = "(image in memory)";
+  if (!data || size <= 0) {
+    report("cannot load image \"%s\": no data given", kName);
+    return nullptr;
+  }
+  ImageFile in;
+  if (!open_image_memory(data, static_cast<std::size_t>(size), in)) {
+    report("cannot load image \"%s\": %s", kName, std::strerror(errno));
+    return nullptr;
+  }
+  E3DTexture* made = decode_texture(kName, in, flags);
+  return made ? handle_of(made) : nullptr;
+}
+
+Texture CreateTexture(const unsigned char* rgba, int width, int height, int flags) {
+  if (!rgba || width <= 0 || height <= 0 ||
+      static_cast<std::size_t>(width) > kMaxImagePixels / static_cast<std::size_t>(height)) {
+    report("CreateTexture: %s (%dx%d; the limit is %zu pixels)",
+           rgba ? "size out of range" : "no pixels given", width, height, kMaxImagePixels);
+    return nullptr;
+  }
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.own_alpha = true;  // the caller's alpha is the alpha
+  image.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   auto t = std::make_unique<E3DTexture>();
   t->flags = flags;
-  std::vector<std::uint8_t> rgba;
-  if (!read_image(file, flags, *t, rgba) || !give_handle(*t)) return nullptr;
-  if (state().graphics_ready) {
-    upload_checked(*t, rgba);
-  } else {
-    t->pending_rgba = std::move(rgba);
-  }
-  state().textures.push_back(std::move(t));
-  return handle_of(state().textures.back().get());
+  t->file = "(pixels in memory)";
+  std::vector<std::uint8_t> pixels;
+  take_image(std::move(image), flags, *t, pixels);
+  E3DTexture* made = add_texture(std::move(t), std::move(pixels));
+  return made ? handle_of(made) : nullptr;
+}
+
+int TextureWidth(Texture h) {
+  const E3DTexture* t = texture_of(h, __func__);
+  return t ? t->width : 0;
+}
+
+int TextureHeight(Texture h) {
+  const E3DTexture* t = texture_of(h, __func__);
+  return t ? t->height : 0;
 }
 
 Entity LoadSprite(const char* file, int flags, Entity parent) {

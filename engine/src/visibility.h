@@ -18,8 +18,7 @@ void drop_enclosed(const Camera& cam, EngineState& s);
 
 // An upper bound on the texels a pixel of the entity's texture spans (the mip level's ratio), or
 // infinity where it is not known.
-float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
-                       const EngineState& s);
+float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model);
 
 // The part of a sprite's quad where its texture can give anything: at most an octagon in the
 // sprite's own space. The quad itself is still what is drawn, inside the part's box on screen: a
@@ -44,7 +43,7 @@ enum class Pass {
 
 // The window pixels where a sprite's own edge (the quad's border, placed by `model`) can show,
 // with room for the edge fade round it; false when no part of the border is in view.
-bool edge_box(const Camera& cam, const glm::mat4& model, const EngineState& s, Box* out);
+bool edge_box(const Camera& cam, const glm::mat4& model, Box* out);
 
 // The visibility of one camera's draw list: the cover, if any, and the rows it fills alone.
 struct Visibility {

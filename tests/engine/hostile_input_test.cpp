@@ -1,6 +1,7 @@
 /* hostile_input_test.cpp — the engine against input that once broke it, drawn in a real GL
    context: a parent chain hundreds of thousands deep, images larger than the context or the
-   engine will take, images whose colour format is easily misread, and uploads that fail. */
+   engine will take, files that state more than their bytes can fill, images whose colour format
+   is easily misread, and uploads that fail. */
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -56,6 +58,7 @@ std::string WritePng(const std::string& name, int w, int h, int colour, int dept
   const std::string path = ::testing::TempDir() + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // headers of any size, for hostile files
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     ADD_FAILURE() << "cannot write " << path;
@@ -287,20 +290,95 @@ TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
   EXPECT_TRUE(Near(Right(), {0, 0, 255}));
 }
 
-// A GIF of a few dozen bytes can state a picture of 640 x 61440: it loads, fitted to the context.
-TEST_F(HostileInput, TinyGifOfHugeHeightLoadsFitted) {
-  const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9', 'a', 0x80, 0x02, 0x00, 0xF0, 0x80, 0,
-                               0,    0,    0,    0,    255, 255, 255,  ',',  0,    0,    0,    0,
-                               0x80, 0x02, 0x00, 0xF0, 0,   2,   2,    0x4C, 0x01, 0,    ';'};
-  const std::string path = ::testing::TempDir() + "tall.gif";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
-  Texture t = LoadTexture(path.c_str(), 1);
-  ASSERT_NE(t, nullptr);
-  GLint max_size = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  EXPECT_LE(Record(t).height, max_size);
-  EXPECT_NE(Record(t).gl_name, 0u);
-  ShowSprite(t);
+// A PNG of the given size in 8-bit grey whose first `rows` rows are noise (which does not
+// compress), cut off there as a download cut short would be.
+std::string WriteCutPng(const std::string& name, int w, int h, int rows) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "cannot write " << path;
+  } else {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(w));
+    unsigned noise = 12345;
+    for (int y = 0; y < rows; ++y) {
+      for (auto& b : row) b = static_cast<png_byte>((noise = noise * 1103515245u + 12345u) >> 23);
+      png_write_row(png, row.data());
+    }
+    png_write_flush(png);
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+// A file cannot make the engine take much more memory than its bytes can fill. A header stating
+// more pixels than the data behind it could code at the densest its format allows is refused at
+// once, in every format; a file whose data merely ends early takes memory only for the rows it
+// did hold. One line each, a null handle, and the peak memory barely moves.
+TEST_F(HostileInput, FilesTakeNoMoreMemoryThanTheirBytesCanFill) {
+  auto write = [](const std::string& name, std::vector<int> bytes, std::size_t size) {
+    bytes.resize(size, 0);
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary);
+    for (int b : bytes) out.put(static_cast<char>(b));
+    return path;
+  };
+  const auto solid = [](int, int) { return Rgba{0, 0, 0, 255}; };
+  // 70 bytes of PNG stating 1 x 67,108,864 RGB pixels, and an 8192 x 8192 RGBA header.
+  const std::string thin =
+      WritePng("thin.png", 1, 67108864, PNG_COLOR_TYPE_RGB, 8, solid, -1, {}, true);
+  const std::string square =
+      WritePng("square.png", 8192, 8192, PNG_COLOR_TYPE_RGB_ALPHA, 8, solid, -1, {}, true);
+  // 8192 x 8192 grey with 16 rows of data: enough bytes to pass the density check, too few rows.
+  const std::string cut = WriteCutPng("cut.png", 8192, 8192, 16);
+  // A 35-byte GIF stating 640 x 61440 with one pixel of data.
+  const std::string tall = write(
+      "tall.gif",
+      {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x02, 0x00, 0xF0, 0x80, 0, 0, 0,    0,    0, 255, 255,
+       255, ',', 0,   0,   0,   0,   0x80, 0x02, 0x00, 0xF0, 0,    2, 2, 0x4C, 0x01, 0, ';'},
+      35);
+  // BMP 4096 x 4096 at 24 bits, TGA 4096 x 4096 plain and run-length, JPEG 8192 x 8192: headers
+  // and a few bytes.
+  const std::string bmp =
+      write("short.bmp", {'B', 'M', 0x62, 0, 0,    0, 0, 0, 0,    0, 54, 0, 0, 0,  40,
+                          0,   0,   0,    0, 0x10, 0, 0, 0, 0x10, 0, 0,  1, 0, 24, 0},
+            98);
+  const std::string tga =
+      write("short.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x10, 32, 8}, 64);
+  const std::string rle =
+      write("short-rle.tga", {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x10, 32, 8}, 64);
+  const std::string jpeg =
+      write("short.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0x20, 0, 0x20, 0, 1,    1,   0x11,
+                          0,    0xFF, 0xDA, 0,    8, 1,  1, 0,    0, 0x3F, 0, 0xFF, 0xD9},
+            27);
+  auto too_short = [](const std::string& size, const std::string& path) {
+    return "file too short for the image it states (" + size + " pixels in " +
+           std::to_string(std::filesystem::file_size(path)) + " bytes)";
+  };
+  const struct {
+    std::string path, reason;
+  } cases[] = {{thin, too_short("1x67108864", thin)},
+               {square, too_short("8192x8192", square)},
+               {cut, "Read Error"},
+               {tall, too_short("640x61440", tall)},
+               {bmp, too_short("4096x4096", bmp)},
+               {tga, too_short("4096x4096", tga)},
+               {rle, too_short("4096x4096", rle)},
+               {jpeg, too_short("8192x8192", jpeg)}};
+  for (const auto& c : cases) {
+    const long before = PeakRssKb();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "engine3d: cannot load image \"" + c.path + "\": " + c.reason + "\n");
+    EXPECT_LT(PeakRssKb() - before, 16 * 1024) << c.path << ": peak memory grew by over 16 MiB";
+  }
 }
 
 // An image whose header states more pixels than the engine takes is refused from its header
@@ -351,31 +429,31 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
       0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFF, 0xDC, 0xFF, 0xDC, 1,    1,   0x11,
       0,    0xFF, 0xDA, 0,    8,    1,    1,   0,   0,   0x3F, 0,    0,    0,    0xFF, 0xD9};
   // A malformed GIF, found by fuzzing, whose blocks hide the huge image from the header check:
-  // the decoder's own allocation is refused instead. Its corpus file starts with a flags byte.
+  // the decoder refuses the stray bytes before it, taking nothing. Its corpus file starts with a
+  // flags byte.
   std::ifstream corpus(FUZZ_CORPUS "/malformed_huge.gif", std::ios::binary);
   const std::string malformed((std::istreambuf_iterator<char>(corpus)), {});
   ASSERT_GT(malformed.size(), 1u);
   const std::string malformed_gif = ::testing::TempDir() + "malformed.gif";
   std::ofstream(malformed_gif, std::ios::binary) << malformed.substr(1);
   const std::string limit = " pixels; the limit is 67108864 pixels)";
+  const std::string too_large = "image too large (";
   const struct {
-    std::string path, size;
-  } cases[] = {{png, "30000x30000" + limit},
-               {gif, "65535x65535" + limit},
-               {stray_gif, "65535x65535" + limit},
-               {second_gif, "65535x65535" + limit},
-               {write("huge.bmp", bmp), "3x939524098" + limit},
-               {write("huge.tga", tga), "65535x65535" + limit},
-               {write("huge.jpg", jpeg), "65500x65500" + limit},
-               {malformed_gif,
-                "its decoder asked for 4278124872 bytes at once; the limit is 67108864 pixels)"}};
+    std::string path, reason;
+  } cases[] = {{png, too_large + "30000x30000" + limit},
+               {gif, too_large + "65535x65535" + limit},
+               {stray_gif, too_large + "65535x65535" + limit},
+               {second_gif, too_large + "65535x65535" + limit},
+               {write("huge.bmp", bmp), too_large + "3x939524098" + limit},
+               {write("huge.tga", tga), too_large + "65535x65535" + limit},
+               {write("huge.jpg", jpeg), too_large + "65500x65500" + limit},
+               {malformed_gif, "Wrong record type detected"}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err,
-              "engine3d: cannot load image \"" + c.path + "\": image too large (" + c.size + "\n");
+    EXPECT_EQ(err, "engine3d: cannot load image \"" + c.path + "\": " + c.reason + "\n");
     EXPECT_LT(PeakRssKb() - before, 64 * 1024) << c.path << ": peak memory grew by over 64 MiB";
   }
 }

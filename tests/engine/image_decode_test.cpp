@@ -1,13 +1,22 @@
 /* image_decode_test.cpp — shrinking an image to fit a size (no GL needed): the shape kept, each
-   texel the rounded average of the texels it covers, nothing done to an image that fits; and the
-   one-line refusals of files that are missing or not an image the engine decodes. */
+   texel the rounded average of the texels it covers, nothing done to an image that fits; the
+   one-line refusals of files that are missing or not an image the engine decodes; and special
+   files (FIFO, directory, device) refused at once by LoadTexture and LoadSprite, never waited on.
+ */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine3d.h"
 #include "image_decode.h"
 
 namespace {
@@ -66,12 +75,27 @@ TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
   const std::string dir = ::testing::TempDir();
   std::ofstream(dir + "plain.txt") << "just text\n";
   std::ofstream(dir + "vector.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n";
+  // BMP headers of forms the engine does not read, whose pixels the decoder would otherwise
+  // read one by one past the end of the file (found by fuzzing: two minutes for 3 x 16711682):
+  // a nonsense pixel depth and compression, and 16-colour run-length coding.
+  auto bmp = [&dir](const std::string& name, int bits, unsigned compression) {
+    std::string h = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                     40,  0,   0, 0, 3, 0, 0, 0, 2, 0, 0,  0, 1, 0};  // 3 x 2, one plane
+    for (int i = 0; i < 2; ++i) h += static_cast<char>((bits >> (8 * i)) & 255);
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((compression >> (8 * i)) & 255);
+    h.resize(80, '\0');
+    std::ofstream(dir + name, std::ios::binary) << h;
+    return dir + name;
+  };
   const struct {
     std::string file, reason;
   } cases[] = {
       {dir + "no-such-image.png", "No such file or directory"},
       {dir + "plain.txt", "not a PNG, JPEG, BMP, GIF or TGA image"},
       {dir + "vector.svg", "not a PNG, JPEG, BMP, GIF or TGA image"},
+      {bmp("bits.bmp", 38144, 2509608341u),
+       "unsupported BMP (38144 bits a pixel, compression 2509608341)"},
+      {bmp("rle4.bmp", 4, 2), "unsupported BMP (4 bits a pixel, compression 2)"},
   };
   for (const auto& c : cases) {
     Image image;
@@ -82,6 +106,45 @@ TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
     EXPECT_TRUE(image.rgba.empty());
     EXPECT_EQ(image.width, 0);
   }
+}
+
+// A FIFO with no writer would hold open() for ever; a directory or a device is no image either.
+// Each is refused at once with one line and a null handle, through both operations. The load runs
+// on another thread so that a hang fails the test instead of stopping it: after the wait the
+// FIFO is opened for writing, which lets a blocked open go on.
+TEST(DecodeImage, SpecialFilesAreRefusedAtOnceWithoutWaiting) {
+  const std::string fifo = ::testing::TempDir() + "image-fifo.png";
+  const std::string dir = ::testing::TempDir() + "image-dir.png";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::mkdir(dir.c_str(), 0700);
+  const struct {
+    std::string file, kind;
+  } cases[] = {{fifo, "a FIFO"}, {dir, "a directory"}, {"/dev/null", "a device"}};
+  constexpr auto kPatience = std::chrono::seconds(5);
+  for (const auto& c : cases) {
+    for (const bool sprite : {false, true}) {
+      SCOPED_TRACE(c.file + (sprite ? " as a sprite" : " as a texture"));
+      ::testing::internal::CaptureStderr();
+      auto load = std::async(std::launch::async, [&] {
+        return sprite ? LoadSprite(c.file.c_str(), E3D_TEXTURE_COLOR, nullptr) != nullptr
+                      : LoadTexture(c.file.c_str(), E3D_TEXTURE_COLOR) != nullptr;
+      });
+      const bool waited = load.wait_for(kPatience) == std::future_status::timeout;
+      if (waited) {
+        const int writer = ::open(c.file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+      const bool loaded = load.get();
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      EXPECT_FALSE(waited) << "the load waited on the file";
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(err, "engine3d: cannot load image \"" + c.file + "\": not a regular file (" +
+                         c.kind + ")\n");
+    }
+  }
+  ::unlink(fifo.c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // load_texture_fuzz.cpp — LoadTexture on raw bytes, with no GL context (the pixels stay with the
 // texture until one exists). The bytes are handed over as a file, as a user's image would be; a
 // texture that loads must have a sane size and exactly its RGBA bytes, and freeing it must work.
+// The same bytes through LoadTextureMemory must give the same answer, texel for texel.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -67,15 +68,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int flags = data[0] & 63;  // colour, alpha, masked, mip-mapped, clamp u, clamp v
 
   Texture handle = LoadTexture(path.c_str(), flags);
+  const E3DTexture* t = nullptr;
   if (handle) {
-    const E3DTexture* t = e3d::texture_of(handle, "fuzz");
+    t = e3d::texture_of(handle, "fuzz");
     if (!t) Fail("LoadTexture gave out a handle that names nothing");
     if (t->width <= 0 || t->height <= 0) Fail("a loaded texture has no size");
     const std::size_t expected =
         static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
     if (t->pending_rgba.size() != expected) Fail("the pixels do not match the size");
-    FreeTexture(handle);
+    if (TextureWidth(handle) != t->width || TextureHeight(handle) != t->height)
+      Fail("a wrong size read back");
   }
+  // TGA is told by its name alone, so only the other formats can be compared from memory.
+  if (!(data[0] & 64)) {
+    Texture in_memory = LoadTextureMemory(data + 1, static_cast<int>(size - 1), flags);
+    if ((in_memory != nullptr) != (handle != nullptr)) {
+      Fail("the file and its bytes in memory disagree");
+    }
+    if (in_memory) {
+      const E3DTexture* m = e3d::texture_of(in_memory, "fuzz");
+      if (!m || m->width != t->width || m->height != t->height ||
+          m->pending_rgba != t->pending_rgba || m->has_alpha != t->has_alpha) {
+        Fail("the file and its bytes in memory decode differently");
+      }
+      FreeTexture(in_memory);
+    }
+  }
+  if (handle) FreeTexture(handle);
   if (!e3d::state().textures.empty()) Fail("a texture outlived FreeTexture");
   return 0;
 }
