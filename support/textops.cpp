@@ -213,15 +213,23 @@ int Asc(std::string text) {
 std::string Split(std::string text, std::string delimiter, int field) {
   if (field <= 0) return std::string();
   const int length = Len(delimiter);
-  std::string copy = text;
+  std::string copy = std::move(text);
   // Wrap in delimiters, but only where the text does not already begin or end with one.
-  if (Left(copy, length) != delimiter) copy = delimiter + copy;
-  if (Right(copy, length) != delimiter) copy = copy + delimiter;
+  if (copy.compare(0, static_cast<size_type>(length), delimiter) != 0) copy.insert(0, delimiter);
+  if (copy.size() < delimiter.size() ||
+      copy.compare(copy.size() - delimiter.size(), delimiter.size(), delimiter) != 0)
+    copy += delimiter;
 
-  int at = Instr(copy, delimiter, 0);
+  // Instr's rule on the one copy, searched in place: each search starts where the last one
+  // stopped, so the whole text is walked once however many fields it holds.
+  const auto instr = [&copy, &delimiter](int start) {
+    const size_type found = copy.find(delimiter, static_cast<size_type>(start));
+    return found == std::string::npos ? 0 : static_cast<int>(found) + 1;
+  };
+  int at = instr(0);
   for (int i = 1;; ++i) {
     // Passing a 1-based position back as the 0-based start resumes one character further on.
-    const int following = Instr(copy, delimiter, at);
+    const int following = instr(at);
     if (following == 0) return std::string();  // there is no field i
     if (i == field) {
       if (following <= at + length) return std::string();

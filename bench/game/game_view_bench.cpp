@@ -5,7 +5,8 @@
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
 // with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
 // Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
-//        [--pictures DIR] [--frames DIR]   (run under xvfb-run; figures go to stdout)
+//        [--pictures DIR] [--frames DIR] [--sweep [STEP] | --sample N]   (run under xvfb-run;
+//        figures to stdout)
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -23,6 +24,7 @@
 
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "view_sweep.h"
 #include "window.h"
 #include "sky_scene.h"
 
@@ -139,62 +141,108 @@ void SavePpm(const std::vector<unsigned char>& px, const char* name) {
   if (!g_save_dir.empty()) sky_scene::SavePpm(px, g_save_dir + "/" + name);
 }
 
-void Shimmer() {
+// The lowest row above the horizon where the cloud layer shows: frame `with` against the same
+// view drawn without the layer, the first row where more than half the pixels differ.
+int CloudEdgeRow(const std::vector<unsigned char>& with, const std::vector<unsigned char>& without,
+                 int horizon) {
   const int w = OGL::SCRX, h = OGL::SCRY;
-  ResetDay(1);
-  const float yaw0 = 0.0f;
-  RotateEntity(CAMERA, 0, yaw0, 0, 0);
-  UpdateWorld(1);
-  RenderWorld();
-  const auto a = ReadFrame();
-  SCREENSYNC();
-  RotateEntity(CAMERA, 0, yaw0 - 1.0f, 0, 0);  // pointer one pixel to the right: one degree
-  UpdateWorld(1);
-  RenderWorld();
-  const auto b = ReadFrame();
-  SCREENSYNC();
-  SavePpm(a, "shimmer_a.ppm");
-  SavePpm(b, "shimmer_b.ppm");
+  for (int y = horizon; y < h; ++y) {
+    int differ = 0;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(with[i + c] - without[i + c]) > 2) {
+          ++differ;
+          break;
+        }
+      }
+    }
+    if (2 * differ > w) return y;
+  }
+  return -1;
+}
+
+// Frame a against frame b, drawn with the camera turned one degree right: rows from..to (bottom
+// up) of a, each pixel compared with where its line of sight lands in b.
+void ComparePan(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                const char* name, int from, int to) {
+  const int w = OGL::SCRX, h = OGL::SCRY;
   // Pixel (x, y) of frame a looks along (x - w/2, y - h/2, f) with f = w/2 (90 degrees across).
   // Turned one degree right, that direction is at angle -1 degree about y in frame b's view.
   const double f = w / 2.0, th = 1.0 * M_PI / 180.0;
-  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
-  struct Band {
-    const char* name;
-    int from, to;  // rows above the horizon, bottom-up buffer rows horizon + from .. + to
-  } bands[] = {{"lowest clouds, rows 106-156 up", 106, 156},  // the cloud layer's far edge
-               {"higher, rows 200-380 up", 200, 380}};
-  for (const Band& band : bands) {
-    double diff = 0;
-    long n = 0, off = 0;
-    for (int y = horizon + band.from; y < horizon + band.to && y < h; ++y) {
-      for (int x = 40; x < w - 40; ++x) {
-        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
-        // Rotate the ray (dx, dy, f) by -th about y (camera turned right by th).
-        const double rx = dx * std::cos(th) - f * std::sin(th);
-        const double rz = dx * std::sin(th) + f * std::cos(th);
-        const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
-        const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
-        if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
-        const double fx = bx - x0, fy = by - y0;
-        double worst = 0;
-        for (int c = 0; c < 3; ++c) {
-          auto at = [&](int xx, int yy) {
-            return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
-          };
-          const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-                           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-          const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
-          diff += d;
-          worst = std::max(worst, d);
-        }
-        ++n;
-        if (worst > 16) ++off;
+  double diff = 0;
+  long n = 0, off = 0;
+  for (int y = std::max(from, 0); y <= to && y < h; ++y) {
+    for (int x = 40; x < w - 40; ++x) {
+      const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+      const double rx = dx * std::cos(th) - f * std::sin(th);
+      const double rz = dx * std::sin(th) + f * std::cos(th);
+      const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
+      const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
+      if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
+      const double fx = bx - x0, fy = by - y0;
+      double worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int xx, int yy) {
+          return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
+        };
+        const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+        const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
+        diff += d;
+        worst = std::max(worst, d);
       }
+      ++n;
+      if (worst > 16) ++off;
     }
-    std::printf("  shimmer, %-34s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n",
-                band.name, diff / (3.0 * static_cast<double>(n)),
-                100.0 * static_cast<double>(off) / static_cast<double>(n));
+  }
+  std::printf("    %-36s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n", name,
+              diff / (3.0 * static_cast<double>(std::max(n, 1L))),
+              100.0 * static_cast<double>(off) / static_cast<double>(std::max(n, 1L)));
+}
+
+// Cloud shimmer: the sky looking level at three times of day, panned one degree to the right,
+// the second frame warped back onto the first through the rotation and compared: on the cloud
+// layer's far edge (found in the picture, wherever it lies), in the rows just above it, and
+// higher up. Flicker shows as pixels that change although the view only turned.
+void Shimmer() {
+  const int h = OGL::SCRY;
+  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
+  struct Time {
+    const char* name;
+    double angle;
+  } times[] = {{"noon", 90.2}, {"dusk", 165}, {"before dawn", 330}};
+  for (const Time& t : times) {
+    DayAt(t.angle);
+    auto draw = [](float yaw) {
+      CameraRange(CAMERA, 1, 1e10f);  // as the demo's loop sets it every frame
+      RotateEntity(CAMERA, 0, yaw, 0, 0);
+      UpdateWorld(1);
+      RenderWorld();
+      const auto px = ReadFrame();
+      SCREENSYNC();
+      return px;
+    };
+    const auto a = draw(0.0f);
+    const auto b = draw(-1.0f);  // pointer one pixel to the right: one degree
+    HideEntity(CLOUDS);
+    const auto bare = draw(0.0f);
+    ShowEntity(CLOUDS);
+    char name[48];
+    std::snprintf(name, sizeof name, "shimmer_a_%d.ppm", static_cast<int>(t.angle));
+    SavePpm(a, name);
+    std::snprintf(name, sizeof name, "shimmer_b_%d.ppm", static_cast<int>(t.angle));
+    SavePpm(b, name);
+    const int edge = CloudEdgeRow(a, bare, horizon);
+    std::printf(
+        "  shimmer at %s (sun %.1f), cloud layer's far edge at row %d (%d above the "
+        "horizon):\n",
+        t.name, SUNANGLE, edge, edge - horizon);
+    if (edge < 0) continue;
+    ComparePan(a, b, "the edge row", edge, edge);
+    ComparePan(a, b, "the edge and 3 rows each side", edge - 3, edge + 3);
+    ComparePan(a, b, "the lowest clouds, 4-50 rows over it", edge + 4, edge + 50);
+    ComparePan(a, b, "higher, 180-360 rows over the horizon", horizon + 180, horizon + 360);
   }
 }
 
@@ -275,7 +323,9 @@ int CompareFrames(const std::string& dir) {
         if (worst > 0) {
           ++changed;
           g_save_dir = dir;
-          SavePpm(px, ("new_" + std::string(name)).c_str());  // beside the kept one, to look at
+          char fresh[40];
+          std::snprintf(fresh, sizeof fresh, "new_%s", name);
+          SavePpm(px, fresh);  // beside the kept one, to look at
           std::printf("  %s sun %.1f pitch %g yaw %d: worst %d, channels off by >2: %ld\n", name,
                       SUNANGLE, pitch, yaw, worst, off);
         }
@@ -285,6 +335,32 @@ int CompareFrames(const std::string& dir) {
   std::printf("frames: %d views, %d changed, worst channel difference %d\n", view, changed,
               worst_all);
   return 0;
+}
+
+// --sweep [STEP]: the demo's scene from every whole-degree yaw at pitches -30..90 in steps of
+// STEP degrees (default 5) at four sun angles, each view drawn with the visibility tests on and
+// off and checked as the suite checks its sample; the views that fail are listed.
+// --sample N: the suite's seeded sample of N views instead.
+int Sweep(const std::vector<SweepView>& all) {
+  long views = 0, failed = 0, ground = 0, sky = 0;
+  int worst = 0, dot = 0;
+  for (const SweepView& v : all) {
+    const ViewFindings f = CheckView(v);
+    ++views;
+    worst = std::max(worst, f.savings_worst);
+    dot = std::max(dot, f.zenith_dot);
+    ground += f.ground_holes;
+    sky += f.sky_holes;
+    if (f.Fails()) {
+      ++failed;
+      std::printf("  %s\n", f.Describe(v).c_str());
+    }
+  }
+  std::printf(
+      "sweep: %ld views, %ld failing; worst savings difference %d, ground holes %ld px, "
+      "sky holes %ld px, worst zenith dot %d\n",
+      views, failed, worst, ground, sky, dot);
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -325,6 +401,7 @@ int main(int argc, char** argv) {
   bool quick = false, shimmer = false;
   double share = 1.0;  // --share X: draw this share of each view's frames
   std::string pictures, frames;
+  int sweep_step = 0, sample = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 || !std::strcmp(argv[i], "--quick"))
       quick = true;
@@ -340,6 +417,10 @@ int main(int argc, char** argv) {
       g_save_dir = argv[++i];
     else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
       frames = argv[++i];
+    else if (!std::strcmp(argv[i], "--sample") && i + 1 < argc)
+      sample = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--sweep"))
+      sweep_step = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[++i]) : 5;
   }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
@@ -355,6 +436,11 @@ int main(int argc, char** argv) {
     const bool taken = Pictures(pictures);
     ClearWorld(1, 1, 1);
     return taken ? 0 : 1;
+  }
+  if (sweep_step > 0 || sample > 0) {
+    const int status = Sweep(sample > 0 ? SeededViews(kSweepSeed, sample) : AllViews(sweep_step));
+    ClearWorld(1, 1, 1);
+    return status;
   }
   if (!frames.empty()) {
     CompareFrames(frames);

@@ -1,6 +1,6 @@
 // Replace on 1 MiB with 100,000 occurrences, growing (3 -> 5) and shrinking (5 -> 3), beside a
 // plain one-pass find-and-append in the same run; and on texts where every replacement creates the
-// next occurrence, beside the restart rule implemented directly.
+// next occurrence, beside the restart rule implemented directly. Split's last field at two sizes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,6 +143,22 @@ void BM_RescanDirectly_64KiB_6250_occurrences(benchmark::State& state) {
   }
 }
 
+// Split of the last field of a text of `fields` short fields: the whole text is walked once, so
+// the time per field should not grow with the count (compare 80,000 with 160,000).
+void BM_Split_last_field(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < fields; ++i) text += "field" + std::to_string(i % 1000) + ",";
+  text.pop_back();
+  for (auto _ : state) {
+    std::string out = Split(text, ",", fields);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_field"] = benchmark::Counter(
+      static_cast<double>(fields),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // With --benchmark_repetitions, the least of the repetitions: on a machine shared with other
 // work, the figure least disturbed by it.
 double least(const std::vector<double>& v) {
@@ -166,6 +182,7 @@ BENCHMARK_CAPTURE(BM_ReplaceCase, shrinking_one_pass, &kShrinking, true)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", least);
 BENCHMARK(BM_Replace_1MiB_100k_occurrences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split_last_field)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_1MiB_cascading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replace_64KiB_6250_occurrences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanDirectly_64KiB_6250_occurrences)->Unit(benchmark::kMillisecond);

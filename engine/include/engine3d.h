@@ -115,6 +115,10 @@ enum { /* CreateLight types */
   E3D_LIGHT_POINT = 2,
   E3D_LIGHT_SPOT = 3
 };
+enum { /* CameraFogMode modes */
+  E3D_FOG_NONE = 0,            /* no fog (the default)                                     */
+  E3D_FOG_LINEAR = 1           /* fades linearly to the fog colour between near and far    */
+};
 
 typedef struct E3DEntity* Entity;
 typedef struct E3DTexture* Texture;
@@ -230,6 +234,47 @@ Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f
                                      image's top; normals made where the file has none. Missing,
                                      not a regular file, too large, unparsable, no faces or a face
                                      index out of range: one error line and 0 */
+
+/* ---- Cameras and lights: camera_api.cpp, picking.cpp (drawn by draw.cpp). A camera
+        operation given another kind of entity, or NaN, does nothing. ------------------ */
+void CameraZoom(Entity camera, float zoom);          /* 1 / tan(half the horizontal field of
+                                                        view): 1 is 90 deg (default), 2 about
+                                                        53 deg; <= 0 ignored                     */
+void CameraViewport(Entity camera, int x, int y, int width, int height); /* window pixels from
+                                                        the top left; width or height <= 0: the
+                                                        whole Graphics3D size (the default)      */
+void CameraClsColor(Entity camera, float red, float green, float blue); /* 0..255; the camera
+                                                        then clears its viewport to it before
+                                                        drawing. Without, it draws over what is
+                                                        there: black at the start of each
+                                                        RenderWorld, or the cameras before it    */
+void CameraFogMode(Entity camera, int mode);         /* E3D_FOG_*; others ignored. Entities with
+                                                        E3D_FX_NO_FOG are never fogged           */
+void CameraFogRange(Entity camera, float near_distance, float far_distance); /* eye distances
+                                                        where fog starts and is whole; default 1,
+                                                        1000; needs 0 <= near < far              */
+void CameraFogColor(Entity camera, float red, float green, float blue); /* 0..255, default black */
+void LightColor(Entity light, float red, float green, float blue); /* 0..255, default white; as
+                                                        EntityColor on a light                   */
+void LightRange(Entity light, float range);          /* point and spot lights: half strength at
+                                                        this distance, 1 / (1 + (d / range)^2);
+                                                        <= 0: never fades (the default)          */
+void AmbientLight(float red, float green, float blue); /* 0..255 for every lit surface; default
+                                                        127, 127, 127                            */
+int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y);
+                                                     /* world point -> window pixel (from the top
+                                                        left, as mouse positions); 1 when it lies
+                                                        in front of the camera, else 0 and the
+                                                        outputs untouched                        */
+Entity CameraPick(Entity camera, float window_x, float window_y); /* the nearest shown mesh or
+                                                        ground plane whose drawn front (or back,
+                                                        with E3D_FX_NO_CULLING) is under that
+                                                        window point, within the camera's range;
+                                                        0 for none. Sprites are not picked       */
+Entity PickedEntity(void);                           /* what the last CameraPick found, or 0      */
+float PickedX(void);                                 /* where on it, in the world (0 for none)    */
+float PickedY(void);
+float PickedZ(void);
 
 /* ---- Textures: textures.cpp ------------------------------------------------------------ */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */

@@ -47,7 +47,7 @@ float shell_inner_radius(const E3DEntity& e) {
          std::cos(glm::pi<float>() / static_cast<float>(e.sphere_segments));
 }
 
-Camera make_camera(const E3DEntity& c, int width, int height) {
+Camera make_camera(const E3DEntity& c, int window_width, int window_height) {
   Camera cam{};
   cam.position = glm::vec3(c.world[3]);
   cam.rotation = rotation_of(c.world);
@@ -57,15 +57,27 @@ Camera make_camera(const E3DEntity& c, int width, int height) {
   cam.near_plane = c.near_plane;
   cam.far_plane = c.far_plane;
   cam.infinite = c.far_plane / c.near_plane > kInfiniteFarRatio;
-  cam.aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  cam.zoom = c.zoom;
+  if (c.viewport[2] > 0 && c.viewport[3] > 0) {
+    cam.width = c.viewport[2];
+    cam.height = c.viewport[3];
+    cam.x = c.viewport[0];
+    cam.y = window_height - (c.viewport[1] + c.viewport[3]);  // GL counts rows from the bottom
+  } else {
+    cam.x = cam.y = 0;
+    cam.width = window_width;
+    cam.height = window_height;
+  }
+  cam.aspect =
+      cam.height > 0 ? static_cast<float>(cam.width) / static_cast<float>(cam.height) : 1.0f;
   return cam;
 }
 
 glm::mat4 projection(const Camera& cam) {
   glm::mat4 p(0.0f);
-  p[0][0] = 1.0f;        // 1 / tan(45 deg)
-  p[1][1] = cam.aspect;  // the vertical extent follows the window's shape
-  p[2][3] = 1.0f;        // w = z
+  p[0][0] = cam.zoom;               // 1 / tan(half the field of view)
+  p[1][1] = cam.zoom * cam.aspect;  // the vertical extent follows the viewport's shape
+  p[2][3] = 1.0f;                   // w = z
   const float n = cam.near_plane, f = cam.far_plane;
   if (cam.infinite) {
     p[2][2] = 1.0f - kInfiniteEpsilon;
@@ -80,9 +92,11 @@ glm::mat4 projection(const Camera& cam) {
 bool outside_frustum(const Camera& cam, const glm::vec3& c, float r) {
   if (c.z + r < cam.near_plane) return true;
   if (!cam.infinite && c.z - r > cam.far_plane) return true;
-  constexpr float kInvSqrt2 = 0.70710678f;
-  if ((c.x - c.z) * kInvSqrt2 > r || (-c.x - c.z) * kInvSqrt2 > r) return true;
-  const float ty = 1.0f / cam.aspect;
+  // The side planes are |x| = z / zoom and |y| = z / (zoom aspect), each taken with unit normal.
+  const float tx = 1.0f / cam.zoom;
+  const float inv_x = 1.0f / std::sqrt(1.0f + tx * tx);
+  if ((c.x - tx * c.z) * inv_x > r || (-c.x - tx * c.z) * inv_x > r) return true;
+  const float ty = 1.0f / (cam.zoom * cam.aspect);
   const float inv = 1.0f / std::sqrt(1.0f + ty * ty);
   return (c.y - ty * c.z) * inv > r || (-c.y - ty * c.z) * inv > r;
 }

@@ -22,14 +22,17 @@ struct Camera {
   float near_plane, far_plane;
   bool infinite;  // the far plane sent to infinity (see projection)
   float aspect;
+  float zoom;               // 1 / tan(half the horizontal field of view)
+  int x, y, width, height;  // the viewport, in GL's window pixels (rows from the bottom)
 };
 
 // The sprite's unit quad, two triangles, as every sprite is drawn.
 extern const Vertex kSpriteQuad[4];
 extern const std::uint32_t kSpriteIndices[6];
 
-Camera make_camera(const E3DEntity& camera, int width, int height);
-// Left-handed perspective (view space +z forward), 90 degree horizontal field of view.
+// The camera as it draws into a window of the given size (its viewport inside it).
+Camera make_camera(const E3DEntity& camera, int window_width, int window_height);
+// Left-handed perspective (view space +z forward), 2 atan(1 / zoom) horizontal field of view.
 glm::mat4 projection(const Camera& cam);
 // A sphere (centre in view space) wholly outside the view frustum.
 bool outside_frustum(const Camera& cam, const glm::vec3& centre, float radius);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -110,8 +111,9 @@ void refresh_buffers(E3DSurface& surf, const EngineState& s) {
 }
 
 // `colors`, where given, are per-vertex colours in client memory, `color_stride` bytes apart.
+// `edge_fade`: the same texture coordinates go to unit 1 as well, where the edge mask is bound.
 void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors,
-                   std::size_t color_stride = sizeof(glm::vec4)) {
+                   std::size_t color_stride = sizeof(glm::vec4), bool edge_fade = false) {
   if (g.index_count == 0 || g.vertex_count == 0) return;
   const bool buffered = g.vertex_buffer != 0;
   auto at = [&](std::size_t offset) -> const void* {
@@ -129,6 +131,12 @@ void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors,
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, uv)));
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  if (edge_fade) {
+    glClientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, uv)));
+    glClientActiveTexture(GL_TEXTURE0);
   }
   if (colors) {
     if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);  // the tinted colours live in client memory
@@ -260,6 +268,68 @@ void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const gl
       textured, &v->color, sizeof(Vertex));
 }
 
+// The edge mask: white, opaque inside, with a ring of clear texels round it, and a mip chain
+// that keeps the ring one texel wide at every level. Modulating a sprite's alpha with it, the
+// mip level the filter picks makes the fade about a pixel wide on screen wherever the edge lies:
+// a far edge seen at a grazing angle (the cloud layer's) is smoothed like a near one instead of
+// stepping and crawling as the view turns. Inside, the mask is exactly 1 at every level.
+constexpr int kEdgeMaskLevels = 7;  // 64 x 64 down to 1 x 1
+
+void make_edge_mask(EngineState& s) {
+  if (s.edge_mask != 0 || s.texture_units < 2) return;
+  glGenTextures(1, &s.edge_mask);
+  glBindTexture(GL_TEXTURE_2D, s.edge_mask);
+  std::vector<std::uint8_t> level;
+  for (int k = 0; k < kEdgeMaskLevels; ++k) {
+    const int n = 1 << (kEdgeMaskLevels - 1 - k);
+    level.assign(static_cast<std::size_t>(n) * n, 255);
+    if (n > 2) {
+      for (int i = 0; i < n; ++i) {
+        for (const int edge : {0, n - 1}) {
+          level[static_cast<std::size_t>(edge) * n + i] = 0;
+          level[static_cast<std::size_t>(i) * n + edge] = 0;
+        }
+      }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, k, GL_ALPHA, n, n, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// A blended sprite whose texture gives something right at the quad's edge (tiled, or reaching
+// its own border): there the quad's edge itself is what shows, and is faded.
+bool fades_edge(const DrawItem& item, const EngineState& s) {
+  const E3DEntity& e = *item.entity;
+  const E3DTexture* t = e.texture;
+  if (s.edge_mask == 0 || e.kind != Kind::Sprite || !item.blended || !t || t->gl_name == 0)
+    return false;
+  if (e.blend != E3D_BLEND_ALPHA && e.blend != E3D_BLEND_ADD) return false;
+  if (texture_scale(t->scale_u) != 1.0f || texture_scale(t->scale_v) != 1.0f) return true;
+  const auto& reach = e.blend == E3D_BLEND_ADD ? t->colour_reach : t->alpha_reach;
+  if (reach.empty()) return true;
+  const Footprint& f = reach[0];
+  return !f.empty && (f.u0 <= 0.0f || f.u1 >= 1.0f || f.v0 <= 0.0f || f.v1 >= 1.0f);
+}
+
+void set_edge_fade(bool on, const EngineState& s) {
+  glActiveTexture(GL_TEXTURE1);
+  if (on) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s.edge_mask);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+    glClientActiveTexture(GL_TEXTURE1);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTexture(GL_TEXTURE0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const ItemVisibility& shown,
                const glm::mat4& model, float texels) {
   E3DEntity& e = *item.entity;
@@ -268,16 +338,20 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
   const bool textured = set_texture(e, texels);
   set_placement(cam, model);
   const Box& box = shown.box;
+  // The box is in the viewport's pixels; the scissor takes the window's.
   const bool scissored =
-      box.left > 0 || box.bottom > 0 || box.right < s.width || box.top < s.height;
+      box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height;
   if (scissored) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+    glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
   }
   if (e.kind == Kind::Sprite) {
+    const bool fade = fades_edge(item, s);
+    if (fade) set_edge_fade(true, s);
     draw_geometry(
         Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
-        textured, nullptr);
+        textured, nullptr, sizeof(glm::vec4), fade);
+    if (fade) set_edge_fade(false, s);
   } else if (e.kind == Kind::Plane) {
     draw_ground(cam, e, s, model, textured);
   } else {
@@ -288,6 +362,23 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
 
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const Camera cam = make_camera(camera_entity, s.width, s.height);
+  glViewport(cam.x, cam.y, cam.width, cam.height);
+  if (camera_entity.clears_colour) {
+    const glm::vec3 c = camera_entity.clear_colour / 255.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cam.x, cam.y, cam.width, cam.height);
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  const bool fog = camera_entity.fog_mode == E3D_FOG_LINEAR;
+  if (fog) {
+    const glm::vec4 colour(camera_entity.fog_colour / 255.0f, 1.0f);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, camera_entity.fog_near);
+    glFogf(GL_FOG_END, camera_entity.fog_far);
+    glFogfv(GL_FOG_COLOR, &colour[0]);
+  }
   glMatrixMode(GL_PROJECTION);
   const glm::mat4 proj = projection(cam);
   glLoadMatrixf(&proj[0][0]);
@@ -297,7 +388,7 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   // The texels per pixel decide both a sprite's visible part and its filter; with the visibility
   // tests off the filter stays trilinear, as an unknown ratio leaves it.
   auto texels_of = [&](const E3DEntity& e, const glm::mat4& model) {
-    return vis.on ? texels_per_pixel(cam, e, model, s) : std::numeric_limits<float>::infinity();
+    return vis.on ? texels_per_pixel(cam, e, model) : std::numeric_limits<float>::infinity();
   };
   // The cover goes first, marking where it is; then the list in order without it.
   auto draw_entry = [&](int i) {
@@ -305,13 +396,22 @@ void render_camera(const E3DEntity& camera_entity, EngineState& s) {
     const glm::mat4 model = entity_model(cam, *item.entity);
     const float texels = texels_of(*item.entity, model);
     const ItemVisibility shown = item_visibility(cam, vis, s, i, model, texels);
-    if (!shown.skip) draw_item(cam, item, s, shown, model, texels);
+    if (shown.skip) return;
+    if (fog) {
+      if (item.entity->fx & E3D_FX_NO_FOG) {
+        glDisable(GL_FOG);
+      } else {
+        glEnable(GL_FOG);
+      }
+    }
+    draw_item(cam, item, s, shown, model, texels);
   };
   if (vis.cover >= 0) draw_entry(vis.cover);
   for (int i = 0; i < static_cast<int>(s.draw_list.size()); ++i) {
     if (i != vis.cover) draw_entry(i);
   }
   set_depth_use(DepthUse::TestAndWrite);
+  glDisable(GL_FOG);
 }
 
 }  // namespace
@@ -359,6 +459,7 @@ void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
+  make_edge_mask(s);
   s.graphics_ready = true;
   upload_pending_textures();
 }

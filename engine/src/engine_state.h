@@ -112,9 +112,18 @@ struct E3DEntity {
 
   // Cameras.
   float near_plane = 1.0f, far_plane = 1000.0f;
+  float zoom = 1.0f;                   // 1: 90 degrees across
+  int viewport[4] = {0, 0, 0, 0};      // window pixels from the top left: x, y, width, height;
+                                       // width 0: the whole Graphics3D size
+  bool clears_colour = false;          // set by CameraClsColor; else draws over what is there
+  glm::vec3 clear_colour{0.0f};        // 0..255
+  int fog_mode = E3D_FOG_NONE;
+  float fog_near = 1.0f, fog_far = 1000.0f;
+  glm::vec3 fog_colour{0.0f};          // 0..255
 
-  // Lights.
+  // Lights (their colour is `color`).
   int light_type = E3D_LIGHT_DIRECTIONAL;
+  float light_range = 0.0f;  // > 0: half strength at this distance; 0: no falling off
 
   // Per-frame cache filled by RenderWorld.
   glm::mat4 world{1.0f};
@@ -186,9 +195,11 @@ struct EngineState {
   bool blend_equation = false;
   bool have_buffer_objects = false;
   unsigned sprite_vertex_buffer = 0, sprite_index_buffer = 0;
+  unsigned edge_mask = 0;  // the texture that fades a sprite's visible edge (draw.cpp)
   bool have_programs = false;
   int texture_units = 1;
   float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering
+  glm::vec3 ambient{127.0f};     // AmbientLight, 0..255
 
   // The visibility tests (visibility.h): only what shows is shaded. Off only to compare the
   // picture with that of drawing everything.

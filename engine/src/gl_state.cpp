@@ -22,8 +22,6 @@ constexpr int kMaxTextureUnits = 8;
 constexpr int kClipPlanes = 6;
 // Enough to keep the cloud layer sharp towards the horizon; more costs fill for no visible gain.
 constexpr float kMaxAnisotropy = 8.0f;
-// The engine's ambient light: 127 of 255 on every channel.
-constexpr float kAmbient = 127.0f / 255.0f;
 
 bool has_extension(const char* list, const char* name) {
   if (!list) return false;
@@ -169,7 +167,9 @@ void set_frame_state(const EngineState& s) {
   glEnable(GL_NORMALIZE);  // entities are scaled, often unevenly
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
-  const GLfloat ambient[4] = {kAmbient, kAmbient, kAmbient, 1.0f};
+  // The ambient light, 127 of 255 on every channel unless AmbientLight says otherwise.
+  const GLfloat ambient[4] = {s.ambient.r / 255.0f, s.ambient.g / 255.0f, s.ambient.b / 255.0f,
+                              1.0f};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
@@ -204,7 +204,10 @@ void set_lights(const Camera& cam, const EngineState& s) {
     glLightfv(light, GL_SPECULAR, black);
     glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
     glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
-    glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+    // With a range, 1 / (1 + (d / range)^2): half strength at that distance. GL ignores the
+    // attenuation of directional lights.
+    glLightf(light, GL_QUADRATIC_ATTENUATION,
+             e.light_range > 0.0f ? 1.0f / (e.light_range * e.light_range) : 0.0f);
     if (e.light_type == E3D_LIGHT_DIRECTIONAL) {
       const GLfloat towards[4] = {-dir.x, -dir.y, -dir.z, 0};  // GL wants the way to the light
       glLightfv(light, GL_POSITION, towards);
@@ -226,6 +229,7 @@ void set_lights(const Camera& cam, const EngineState& s) {
 }
 
 void hand_back_state(const EngineState& s) {
+  glViewport(0, 0, s.width, s.height);  // the whole window again, whatever the cameras used
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);

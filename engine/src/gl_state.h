@@ -18,7 +18,8 @@ struct Camera;
 // The shown lights (the first eight in creation order), placed for the camera.
 void set_lights(const Camera& cam, const EngineState& s);
 
-// The context as fixed-function code that follows RenderWorld expects it: client arrays off, no
+// The context as fixed-function code that follows RenderWorld expects it: the viewport the whole
+// window, client arrays off, no
 // texture enabled, the texture matrix the identity on every unit (unit 0 active), depth tested
 // and written over the whole range, the alpha function GL's own default, modelview current.
 void hand_back_state(const EngineState& s);

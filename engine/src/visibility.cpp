@@ -81,14 +81,14 @@ int clip_to_plane(glm::vec3* poly, int n, const glm::vec4& plane) {
 //   flat facet at the rate of the ring of its vertices nearest the pole (the pole triangles take
 //   their slice's middle), so the steepest rate is that of the first ring's chords.
 
-float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
-                       const EngineState& s) {
+float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model) {
   const E3DTexture* t = e.texture;
   constexpr float kUnknown = std::numeric_limits<float>::infinity();
   if (!t || t->gl_name == 0 || t->upload_width <= 0 || t->upload_height <= 0) return kUnknown;
   const float wide = static_cast<float>(t->upload_width) / std::fabs(texture_scale(t->scale_u));
   const float tall = static_cast<float>(t->upload_height) / std::fabs(texture_scale(t->scale_v));
-  const float focal = static_cast<float>(s.width) * 0.5f;  // pixels per unit at depth 1
+  const float focal =
+      static_cast<float>(cam.width) * 0.5f * cam.zoom;  // pixels per unit at depth 1
   if (e.kind == Kind::Sprite && e.view_mode != E3D_SPRITE_FACE_CAMERA) {
     // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
     // focal * h / D^2 pixels per unit whichever way it runs; the farthest point in view bounds D.
@@ -104,9 +104,12 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
           centre + kSpriteQuad[k].position.x * x + kSpriteQuad[k].position.y * y;
       poly[n++] = glm::vec3(cam.view * glm::vec4(corner, 1));
     }
-    const float ty = 1.0f / cam.aspect;  // the frustum's slope up and down
-    const glm::vec4 planes[5] = {
-        {0, 0, 1, -cam.near_plane}, {-1, 0, 1, 0}, {1, 0, 1, 0}, {0, -1, ty, 0}, {0, 1, ty, 0}};
+    const float ty = 1.0f / (cam.zoom * cam.aspect);  // the frustum's slope up and down
+    const glm::vec4 planes[5] = {{0, 0, 1, -cam.near_plane},
+                                 {-cam.zoom, 0, 1, 0},
+                                 {cam.zoom, 0, 1, 0},
+                                 {0, -1, ty, 0},
+                                 {0, 1, ty, 0}};
     for (const glm::vec4& plane : planes) n = clip_to_plane(poly, n, plane);
     if (n < 3) return kUnknown;
     float far2 = 0.0f;
@@ -288,48 +291,48 @@ bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model
 
 // The window pixels round the sprite's part: its corners' box on screen, a pixel wider each way.
 // The whole window where a corner does not lie in front of the eye.
-Box part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& cut,
-             const EngineState& s) {
-  const Box window{0, 0, s.width, s.height};
+Box part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& cut) {
+  const Box window{0, 0, cam.width, cam.height};
   const glm::mat4 clip = projection(cam) * modelview;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (int i = 0; i < cut.count; ++i) {
     const glm::vec4 p = clip * glm::vec4(cut.corners[i], 1);
     if (!(p.w > cam.near_plane * 0.5f)) return window;
-    float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(s.width);
-    float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(s.height);
+    float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(cam.width);
+    float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(cam.height);
     if (!std::isfinite(x) || !std::isfinite(y)) return window;
     // Bounded to just outside the window before any conversion: a huge sprite's corners lie
     // far beyond the range of int.
-    x = std::clamp(x, -kBoxMargin, static_cast<float>(s.width) + kBoxMargin);
-    y = std::clamp(y, -kBoxMargin, static_cast<float>(s.height) + kBoxMargin);
+    x = std::clamp(x, -kBoxMargin, static_cast<float>(cam.width) + kBoxMargin);
+    y = std::clamp(y, -kBoxMargin, static_cast<float>(cam.height) + kBoxMargin);
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
   if (cut.count == 0) return window;
-  return Box{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, s.width),
-             std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, s.height),
-             std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, s.width),
-             std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, s.height)};
+  return Box{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, cam.width),
+             std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, cam.height),
+             std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, cam.width),
+             std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, cam.height)};
 }
 
 // The lowest window row that the ground plane drawn as the cover may leave uncovered: every row
 // below it lies wholly under the horizon, where each line of sight meets the plane well inside
 // its reach. Layers drawn before the cover would fail the depth test there anyway; cut off by
 // the scissor, those rows are not even rasterised. 0 where that cannot be shown.
-int ground_row(const Camera& cam, const E3DEntity& plane, const EngineState& s) {
+int ground_row(const Camera& cam, const E3DEntity& plane) {
   if (plane.kind != Kind::Plane) return 0;
   const float height = cam.position.y - plane.world[3].y;
   // High enough that the ground under every pixel lies beyond the near plane.
   if (!(height > 4.0f * cam.near_plane)) return 0;
-  // A pixel's line of sight in view space is (x, y / aspect, 1) for x, y in -1..1; it is level
-  // where a * x + b * y / aspect + c = 0, with a, b, c the world heights of the view axes.
+  // A pixel's line of sight in view space is (x, y / aspect, zoom) for x, y in -1..1; it is level
+  // where a * x + b * y / aspect + c * zoom = 0, with a, b, c the world heights of the view axes.
   const glm::mat3 axes = glm::mat3_cast(cam.rotation);
   const float a = axes[0].y, b = axes[1].y, c = axes[2].y;
   if (!(b > 0.05f)) return 0;  // the camera upside down or nearly on its side
   float lowest = 1.0f;
-  for (const float x : {-1.0f, 1.0f}) lowest = std::min(lowest, -cam.aspect * (c + a * x) / b);
-  const float row = (lowest * 0.5f + 0.5f) * static_cast<float>(s.height) - 2.0f;
-  return std::clamp(static_cast<int>(std::floor(row)), 0, s.height);
+  for (const float x : {-1.0f, 1.0f})
+    lowest = std::min(lowest, -cam.aspect * (c * cam.zoom + a * x) / b);
+  const float row = (lowest * 0.5f + 0.5f) * static_cast<float>(cam.height) - 2.0f;
+  return std::clamp(static_cast<int>(std::floor(row)), 0, cam.height);
 }
 
 }  // namespace
@@ -348,14 +351,14 @@ Visibility plan_visibility(const Camera& cam, const EngineState& s) {
   if (!vis.on) return vis;
   vis.cover = find_cover(s);
   if (vis.cover >= 0)
-    vis.cover_row = ground_row(cam, *s.draw_list[static_cast<std::size_t>(vis.cover)].entity, s);
+    vis.cover_row = ground_row(cam, *s.draw_list[static_cast<std::size_t>(vis.cover)].entity);
   return vis;
 }
 
 ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const EngineState& s,
                                int index, const glm::mat4& model, float texels) {
   ItemVisibility shown;
-  shown.box = Box{0, 0, s.width, s.height};
+  shown.box = Box{0, 0, cam.width, cam.height};
   if (!vis.on) return shown;
   if (index == vis.cover) {
     shown.pass = Pass::Cover;
@@ -390,7 +393,7 @@ ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const E
     shown.box.bottom = vis.cover_row;
   }
   if (!part.whole) {
-    const Box around = part_box(cam, cam.view * model, part, s);
+    const Box around = part_box(cam, cam.view * model, part);
     shown.box =
         Box{std::max(shown.box.left, around.left), std::max(shown.box.bottom, around.bottom),
             std::min(shown.box.right, around.right), std::min(shown.box.top, around.top)};

@@ -18,8 +18,7 @@ void drop_enclosed(const Camera& cam, EngineState& s);
 
 // An upper bound on the texels a pixel of the entity's texture spans (the mip level's ratio), or
 // infinity where it is not known.
-float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
-                       const EngineState& s);
+float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& model);
 
 // The part of a sprite's quad where its texture can give anything: at most an octagon in the
 // sprite's own space. The quad itself is still what is drawn, inside the part's box on screen: a

@@ -1,7 +1,8 @@
 /* demo_frame_test.cpp — the engine inside the demo's own window, scene and overlay: the GL
-   context it hands to the overlay after RenderWorld, and the proof that drawing only what shows
-   (ground first into depth, sprites cut to their texture, empty draws skipped) leaves every
-   pixel of the demo's frames as it was. Links the engine's objects to reach its switch. */
+   context it hands to the overlay after RenderWorld, and the proof that its visibility tests
+   (the cover first into depth, sprites cut to their texture, empty draws skipped) leave the
+   demo's frames as they were within 2 levels, over a sample of views. Links the engine's
+   objects to reach its switch. */
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include "engine_state.h"
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "view_sweep.h"
 #include "window.h"
 #include "x_display.h"
 
@@ -202,6 +204,27 @@ TEST_F(DemoFrame, DrawingOnlyWhatShowsLeavesThePictureUnchanged) {
       SCREENSYNC();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A seeded sample of views over the whole sky (yaw in whole degrees, pitch -30..90, four times
+// of day): each drawn with the visibility tests on and off, the two within 2 levels, the ground
+// whole wherever a line of sight meets it (up to the window's edges), the sky drawn wherever one
+// rises, and no dot at the zenith. game_view_bench --sweep runs every whole-degree yaw.
+TEST_F(DemoFrame, SampleOfViewsShowsGroundAndSkyWholeAndTheSame) {
+  constexpr int kViews = 200;
+  int failing = 0;
+  for (const SweepView& view : SeededViews(kSweepSeed, kViews)) {
+    const ViewFindings found = CheckView(view);
+    if (found.Fails()) {
+      ++failing;
+      ADD_FAILURE() << found.Describe(view);
+    }
+  }
+  EXPECT_EQ(failing, 0) << "views with a hole, a dot or a difference, of " << kViews;
 }
 
 }  // namespace

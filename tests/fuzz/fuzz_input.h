@@ -35,6 +35,39 @@ class FuzzInput {
 
   std::size_t Remaining() const { return size_; }
 
+  // One byte as a float from a small set that makes ties, exact zeros of both signs, shared and
+  // collinear points, singular matrices, snapping thresholds and non-finite values likely, where
+  // raw floats would almost never hit them.
+  float CompactFloat() {
+    static const float kValues[] = {0.0f,
+                                    -0.0f,
+                                    1.0f,
+                                    -1.0f,
+                                    2.0f,
+                                    -2.0f,
+                                    3.0f,
+                                    -3.0f,
+                                    0.5f,
+                                    -0.5f,
+                                    0.25f,
+                                    4.0f,
+                                    1e-6f,
+                                    1.00000011e-6f,
+                                    1e-20f,
+                                    -1e-30f,
+                                    1e20f,
+                                    -1e30f,
+                                    1e-45f,
+                                    __builtin_inff(),
+                                    -__builtin_inff(),
+                                    __builtin_nanf("")};
+    constexpr std::size_t kCount = sizeof kValues / sizeof kValues[0];
+    const std::uint8_t b = Take<std::uint8_t>();
+    // Most bytes give small integers, which make exact arithmetic and ties.
+    if (b < 160) return static_cast<float>(b % 9) - 4.0f;
+    return kValues[(b - 160) % kCount];
+  }
+
  private:
   const std::uint8_t* data_;
   std::size_t size_;

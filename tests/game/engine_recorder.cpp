@@ -284,4 +284,54 @@ Entity EntityCollided(Entity e) {
   return Record("EntityCollided", {H(e)}, static_cast<Entity>(nullptr));
 }
 
+void CameraZoom(Entity camera, float zoom) {
+  Record("CameraZoom", {H(camera), F(zoom)});
+}
+void CameraViewport(Entity camera, int x, int y, int width, int height) {
+  Record("CameraViewport", {H(camera), F(x), F(y), F(width), F(height)});
+}
+void CameraClsColor(Entity camera, float red, float green, float blue) {
+  Record("CameraClsColor", {H(camera), F(red), F(green), F(blue)});
+}
+void CameraFogMode(Entity camera, int mode) {
+  Record("CameraFogMode", {H(camera), F(mode)});
+}
+void CameraFogRange(Entity camera, float near_distance, float far_distance) {
+  Record("CameraFogRange", {H(camera), F(near_distance), F(far_distance)});
+}
+void CameraFogColor(Entity camera, float red, float green, float blue) {
+  Record("CameraFogColor", {H(camera), F(red), F(green), F(blue)});
+}
+void LightColor(Entity light, float red, float green, float blue) {
+  Record("LightColor", {H(light), F(red), F(green), F(blue)});
+}
+void LightRange(Entity light, float range) {
+  Record("LightRange", {H(light), F(range)});
+}
+void AmbientLight(float red, float green, float blue) {
+  Record("AmbientLight", {F(red), F(green), F(blue)});
+}
+int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y) {
+  Record("CameraProject", {H(camera), F(x), F(y), F(z), H(window_x), H(window_y)});
+  return 0;
+}
+Entity CameraPick(Entity camera, float window_x, float window_y) {
+  return Record("CameraPick", {H(camera), F(window_x), F(window_y)}, static_cast<Entity>(nullptr));
+}
+Entity PickedEntity(void) {
+  return Record("PickedEntity", {}, static_cast<Entity>(nullptr));
+}
+float PickedX(void) {
+  Record("PickedX", {});
+  return 0.0f;
+}
+float PickedY(void) {
+  Record("PickedY", {});
+  return 0.0f;
+}
+float PickedZ(void) {
+  Record("PickedZ", {});
+  return 0.0f;
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -178,6 +179,41 @@ TEST(Crosstest, DegenerateTrianglesFollowTheSameSteps) {
   EXPECT_EQ(intersect(flat, Tri{{5, 5, -1}, {5, 5, 1}, {5, 5, 0}}), 0);
   // Apart in x-y but crossing in x-z: only the projection N1 picks gives 0.
   EXPECT_EQ(intersect(flat, Tri{{0.5f, 5, -1}, {0.5f, 5, 1}, {0.5f, 5, 0}}), 0);
+}
+
+// A NaN in any one of the eighteen coordinates of a pair that is plainly apart gives 1: no
+// comparison with it holds, and only a comparison that holds rules a pair apart.
+TEST(Crosstest, NanAnywhereGivesContact) {
+  const Tri v = kUnit, u = lifted(kUnit, 10);
+  ASSERT_EQ(intersect(v, u), 0);
+  for (int k = 0; k < 18; ++k) {
+    Tri t[2] = {v, u};
+    P* corners[6] = {&t[0].a, &t[0].b, &t[0].c, &t[1].a, &t[1].b, &t[1].c};
+    (*corners[k / 3])[k % 3] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(intersect(t[0], t[1]), 1) << "NaN at corner " << k / 3 << ", axis " << k % 3;
+  }
+}
+
+// A zero-area triangle brings a zero normal; the coplanar test then projects along y when that
+// normal is the first triangle's, so a point in a triangle of the x-y plane touches it only as
+// the second argument, while in the x-z plane both orders agree.
+TEST(Crosstest, DegenerateFirstTriangleMakesTheAnswerDependOnOrder) {
+  struct Case {
+    const char* name;
+    Tri point, triangle;
+    int point_first, point_second;
+  } cases[] = {
+      {"x-y plane", {{0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}}, kUnit, 0, 1},
+      {"x-z plane",
+       {{0.25f, 0, 0.25f}, {0.25f, 0, 0.25f}, {0.25f, 0, 0.25f}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(intersect(c.point, c.triangle), c.point_first) << c.name;
+    EXPECT_EQ(intersect(c.triangle, c.point), c.point_second) << c.name;
+  }
 }
 
 // Each of the points (and the coplanar test's normal) in turn left out: 0, never a crash, even

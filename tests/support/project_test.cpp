@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -396,6 +397,33 @@ TEST(Project, ZeroSizeViewportStillProjects) {
   EXPECT_EQ(r.v[0], 30);
   EXPECT_EQ(r.v[1], 40);
   EXPECT_EQ(r.v[2], 0.5f);
+}
+
+// Singularity is judged by an exactly zero pivot alone. Columns that are exact multiples leave
+// one (a failure); a rank-two matrix whose rounding leaves a residue is inverted anyway and
+// "succeeds" with huge coordinates; a NaN is never a zero pivot or w, so it comes back as NaN.
+TEST(Project, OnlyAnExactlyZeroPivotFailsUnProject) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Mat exact_multiples = {0.1f, 0.3f, 0.7f, 0, 0.2f, 0.6f, 1.4f, 0, 0.3f,
+                               0.9f, 2.1f, 0,    0, 0,    0,    1};  // columns 2 and 3 x first
+  const Mat rounded_rank_two = {0.1f, 0.2f, 0.3f, 0, 0.3f, 0.6f, 0.9f, 0, 0.7f,
+                                1.1f, 1.9f, 0,    0, 0,    0,    1};  // column 2 = 3 x column 1
+  Mat nan_entry = identity();
+  nan_entry[0] = nan;
+  const Viewport vp{0, 0, 2, 2};
+  const float win[3] = {1.5f, 1, 1};
+  const Result exact = unproject(win, exact_multiples, identity(), vp);
+  EXPECT_EQ(exact.ok, 0);
+  const Result rounded = unproject(win, rounded_rank_two, identity(), vp);
+  EXPECT_EQ(rounded.ok, 1);
+  EXPECT_GT(std::fabs(rounded.v[0]), 1e5f) << "a residue pivot: huge, meaningless coordinates";
+  const Result with_nan = unproject(win, nan_entry, identity(), vp);
+  EXPECT_EQ(with_nan.ok, 1);
+  for (float v : with_nan.v) EXPECT_TRUE(std::isnan(v));
+  const float nan_point[3] = {nan, 0, 0};
+  const Result projected = project(nan_point, identity(), identity(), vp);
+  EXPECT_EQ(projected.ok, 1);
+  for (float v : projected.v) EXPECT_TRUE(std::isnan(v));
 }
 
 // The float functions and C-linkage double functions of the same names link into one program
