@@ -68,7 +68,7 @@
 
    Where it lives
      Each section below names the file of engine/src/ that holds its operations; draw.cpp binds
-     and draws, with gl_state.cpp, camera.cpp and visibility.cpp beside it. */
+     and draws, with gl_state.cpp, camera.cpp, visibility.cpp and ground.cpp beside it. */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 

@@ -330,6 +330,53 @@ void set_edge_fade(bool on, const EngineState& s) {
   glActiveTexture(GL_TEXTURE0);
 }
 
+// Sets the scissor to the box, or turns it off where the box is the whole viewport. The box is
+// in the viewport's pixels; the scissor takes the window's.
+void set_scissor(const Box& box, const Camera& cam) {
+  if (box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+bool empty(const Box& b) {
+  return b.right <= b.left || b.top <= b.bottom;
+}
+
+// A sprite inside `box`. One whose edge fades is drawn with the edge mask only round its edge
+// on screen, and without it (the mask is 1 there) in the rest of the box, cut into at most four
+// pieces round the edge's: each pixel is drawn once either way.
+void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const Box& box,
+                 const glm::mat4& model, bool textured) {
+  const Geometry quad{kSpriteQuad,          4, kSpriteIndices, 6, s.sprite_vertex_buffer,
+                      s.sprite_index_buffer};
+  Box edge{0, 0, 0, 0};
+  if (fades_edge(item, s) && edge_box(cam, model, &edge)) {
+    edge = Box{std::max(edge.left, box.left), std::max(edge.bottom, box.bottom),
+               std::min(edge.right, box.right), std::min(edge.top, box.top)};
+  }
+  if (empty(edge)) {
+    set_scissor(box, cam);
+    draw_geometry(quad, textured, nullptr);
+    return;
+  }
+  const Box rest[4] = {{box.left, box.bottom, box.right, edge.bottom},
+                       {box.left, edge.top, box.right, box.top},
+                       {box.left, edge.bottom, edge.left, edge.top},
+                       {edge.right, edge.bottom, box.right, edge.top}};
+  for (const Box& piece : rest) {
+    if (empty(piece)) continue;
+    set_scissor(piece, cam);
+    draw_geometry(quad, textured, nullptr);
+  }
+  set_edge_fade(true, s);
+  set_scissor(edge, cam);
+  draw_geometry(quad, textured, nullptr, sizeof(glm::vec4), true);
+  set_edge_fade(false, s);
+}
+
 void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const ItemVisibility& shown,
                const glm::mat4& model, float texels) {
   E3DEntity& e = *item.entity;
@@ -337,27 +384,17 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
   set_surface_state(item);
   const bool textured = set_texture(e, texels);
   set_placement(cam, model);
-  const Box& box = shown.box;
-  // The box is in the viewport's pixels; the scissor takes the window's.
-  const bool scissored =
-      box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height;
-  if (scissored) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
-  }
   if (e.kind == Kind::Sprite) {
-    const bool fade = fades_edge(item, s);
-    if (fade) set_edge_fade(true, s);
-    draw_geometry(
-        Geometry{kSpriteQuad, 4, kSpriteIndices, 6, s.sprite_vertex_buffer, s.sprite_index_buffer},
-        textured, nullptr, sizeof(glm::vec4), fade);
-    if (fade) set_edge_fade(false, s);
-  } else if (e.kind == Kind::Plane) {
-    draw_ground(cam, e, s, model, textured);
+    draw_sprite(cam, item, s, shown.box, model, textured);
   } else {
-    draw_surfaces(e, s, textured);
+    set_scissor(shown.box, cam);
+    if (e.kind == Kind::Plane) {
+      draw_ground(cam, e, s, model, textured);
+    } else {
+      draw_surfaces(e, s, textured);
+    }
   }
-  if (scissored) glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {

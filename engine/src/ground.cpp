@@ -107,10 +107,11 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
                            std::fmod(-static_cast<double>(cam.position.z) / sv, 1.0));
   }
   // The view frustum, a little wider than the window, and the near plane.
-  const double ty = kGuardBand / static_cast<double>(cam.aspect);
+  const double tx = kGuardBand / static_cast<double>(cam.zoom);
+  const double ty = kGuardBand / (static_cast<double>(cam.zoom) * static_cast<double>(cam.aspect));
   const glm::dvec4 planes[5] = {{0, 0, 1, -static_cast<double>(cam.near_plane)},
-                                {-1, 0, kGuardBand, 0},
-                                {1, 0, kGuardBand, 0},
+                                {-1, 0, tx, 0},
+                                {1, 0, tx, 0},
                                 {0, -1, ty, 0},
                                 {0, 1, ty, 0}};
   for (const auto& surf : e.surfaces) {

@@ -12,6 +12,9 @@ namespace {
 
 // How far outside the window a sprite part's box may reach, in pixels, before it is bounded.
 constexpr float kBoxMargin = 4.0f;
+// How far from a sprite's edge on screen its edge fade can reach: the mask's clear ring is a
+// texel of the mip level the filter picks, about a pixel, blended with the next level's.
+constexpr float kEdgeFadeReach = 8.0f;
 
 // An enclosing shell is a closed sphere, opaque, showing its inside, around the camera: it fills
 // the whole view, so order-0 geometry wholly outside it cannot show and is not drawn at all.
@@ -400,6 +403,49 @@ ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const E
   }
   shown.skip = shown.box.right <= shown.box.left || shown.box.top <= shown.box.bottom;
   return shown;
+}
+
+bool edge_box(const Camera& cam, const glm::mat4& model, Box* out) {
+  const float tx = 1.0f / cam.zoom, ty = 1.0f / (cam.zoom * cam.aspect);
+  const glm::vec4 planes[5] = {
+      {0, 0, 1, -cam.near_plane}, {-1, 0, tx, 0}, {1, 0, tx, 0}, {0, -1, ty, 0}, {0, 1, ty, 0}};
+  glm::vec3 corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec3 local = kSpriteQuad[k].position;
+    corners[k] = glm::vec3(cam.view * model * glm::vec4(local, 1));
+  }
+  const float w = static_cast<float>(cam.width), h = static_cast<float>(cam.height);
+  float x0 = w, y0 = h, x1 = 0, y1 = 0;
+  bool any = false;
+  const int ring[5] = {0, 1, 3, 2, 0};  // the quad's corners in order round it
+  for (int k = 0; k < 4; ++k) {
+    glm::vec3 p = corners[ring[k]], q = corners[ring[k + 1]];
+    bool inside = true;
+    for (const glm::vec4& plane : planes) {
+      const float dp = glm::dot(glm::vec3(plane), p) + plane.w;
+      const float dq = glm::dot(glm::vec3(plane), q) + plane.w;
+      if (dp < 0 && dq < 0) {
+        inside = false;
+        break;
+      }
+      if (dp < 0) p = p + (q - p) * (dp / (dp - dq));
+      if (dq < 0) q = q + (p - q) * (dq / (dq - dp));
+    }
+    if (!inside) continue;
+    for (const glm::vec3& v : {p, q}) {
+      if (!(v.z > 0.0f)) continue;
+      const float x = std::clamp((v.x / (v.z * tx) * 0.5f + 0.5f) * w, 0.0f, w);
+      const float y = std::clamp((v.y / (v.z * ty) * 0.5f + 0.5f) * h, 0.0f, h);
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      any = true;
+    }
+  }
+  if (!any) return false;
+  *out = Box{std::clamp(static_cast<int>(std::floor(x0 - kEdgeFadeReach)), 0, cam.width),
+             std::clamp(static_cast<int>(std::floor(y0 - kEdgeFadeReach)), 0, cam.height),
+             std::clamp(static_cast<int>(std::ceil(x1 + kEdgeFadeReach)), 0, cam.width),
+             std::clamp(static_cast<int>(std::ceil(y1 + kEdgeFadeReach)), 0, cam.height)};
+  return true;
 }
 
 }  // namespace e3d

@@ -41,6 +41,10 @@ enum class Pass {
   Cover,       // the cover itself, drawn first: its colour, and depth 0 to mark where it is
 };
 
+// The window pixels where a sprite's own edge (the quad's border, placed by `model`) can show,
+// with room for the edge fade round it; false when no part of the border is in view.
+bool edge_box(const Camera& cam, const glm::mat4& model, Box* out);
+
 // The visibility of one camera's draw list: the cover, if any, and the rows it fills alone.
 struct Visibility {
   bool on = false;    // off: everything in the list is drawn whole

@@ -4,9 +4,15 @@
 #   install_test.sh example KEEP_LOADED_LIBRARY PROGRAM
 #       runs the spinning-globe example and checks its picture: a black background, a lit and
 #       textured globe in the middle, the yellow sprite at the upper right; Escape ends it with 0.
+#   install_test.sh example_pick KEEP_LOADED_LIBRARY PROGRAM
+#       runs the picking example and points at two of its shapes in turn: the one under the
+#       pointer is yellow, the other blue.
+#   install_test.sh example_collide KEEP_LOADED_LIBRARY PROGRAM
+#       runs the collision example: the ball stops where it meets the cube, and is red there.
 #   install_test.sh install KEEP_LOADED_LIBRARY BUILD_DIR SOURCE_DIR WORK_DIR [EXTRA_CFLAGS]
 #       installs BUILD_DIR into WORK_DIR/prefix, builds the example from outside against it both
-#       ways (pkg-config, and CMake's find_package), checks each as above, builds and runs a
+#       ways (pkg-config, and CMake's find_package), checks each as above, does the same for the
+#       picking and collision examples (pkg-config), builds and runs a
 #       program on the installed support library both ways, and starts the installed demo from /
 #       to see it find its images and end on Escape with 0.
 # Every program runs with KEEP_LOADED_LIBRARY preloaded (see keep_loaded.c).
@@ -86,9 +92,66 @@ check_globe() {
   [ ! -s "$err" ] || fail "$1 wrote to stderr"
 }
 
+# wait_for_line PATTERN: waits (at most 10 s) for the program to print a line matching it.
+wait_for_line() {
+  for _ in $(seq 1 200); do
+    grep -q "$1" "$scratch/out" && return 0
+    sleep 0.05
+  done
+  fail "the program never printed a line matching '$1'"
+}
+
+# is_yellow / is_blue / is_red PICTURE X Y
+is_yellow() { read -r r g b < <(rgb "$1" "$2" "$3"); check "$r > 2 * $b + 0.2 && $g > 2 * $b + 0.15"; }
+is_blue() { read -r r g b < <(rgb "$1" "$2" "$3"); check "$b > $r + 0.15 && $b > $g"; }
+is_red() { read -r r g b < <(rgb "$1" "$2" "$3"); check "$r > 0.6 && $g < 0.3 && $b < 0.3"; }
+
+# check_pick PROGRAM: the shape under the pointer turns yellow, the others stay blue.
+check_pick() {
+  start "Mouse pick" "$1"
+  wait_for_line '^pyramid '
+  local cube pyramid shot=$scratch/pick.png
+  cube=$(awk '$1 == "cube" { print $2, $3 }' "$scratch/out")
+  pyramid=$(awk '$1 == "pyramid" { print $2, $3 }' "$scratch/out")
+  # shellcheck disable=SC2086
+  for target in pyramid cube; do
+    if [ $target = pyramid ]; then set -- $pyramid $cube; else set -- $cube $pyramid; fi
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.7
+    import -window "$win" "$shot" || fail "could not capture the window"
+    is_yellow "$shot" "$1" "$2" || fail "the $target under the pointer at ($1, $2) is not yellow ($r $g $b)"
+    is_blue "$shot" "$3" "$4" || fail "the shape at ($3, $4) away from the pointer is not blue ($r $g $b)"
+  done
+  escape_and_expect_zero
+  [ ! -s "$err" ] || fail "the picking example wrote to stderr"
+}
+
+# check_collide PROGRAM: the ball stops touching the cube, both red, at the place the geometry
+# gives (the cube's corner at x 0.13, the ball's radius 0.8).
+check_collide() {
+  start "Colliding shapes" "$1"
+  wait_for_line '^touch at x '
+  local x px py shot=$scratch/collide.png
+  read -r x px py < <(sed -n 's/^touch at x \([-0-9.]*\), ball at pixel \([0-9]*\) \([0-9]*\)$/\1 \2 \3/p' "$scratch/out")
+  check "$x > -0.8 && $x < -0.4" || fail "the ball stopped at x $x, not where it meets the cube"
+  sleep 0.3
+  import -window "$win" "$shot" || fail "could not capture the window"
+  is_red "$shot" "$px" "$py" || fail "the ball at ($px, $py) is not red after touching ($r $g $b)"
+  escape_and_expect_zero
+  [ ! -s "$err" ] || fail "the collision example wrote to stderr"
+}
+
 case $mode in
 example)
   check_globe "$1"
+  ;;
+
+example_pick)
+  check_pick "$1"
+  ;;
+
+example_collide)
+  check_collide "$1"
   ;;
 
 install)
@@ -139,6 +202,16 @@ CMAKE
 
   check_globe "$work/globe_pkgconfig"
   check_globe "$work/outside/build/globe_cmake"
+
+  # The picking and collision examples, from the header alone, against the install.
+  for example in mouse_pick colliding_shapes; do
+    # shellcheck disable=SC2046,SC2086
+    cc -std=gnu11 -Wall -Wextra -Werror $cflags -o "$work/$example" "$source/examples/$example.c" \
+      $(pkg-config --cflags --libs engine3d sdl2) -Wl,-rpath,"$libdir" >"$work/cc.log" 2>&1 ||
+      { cat "$work/cc.log"; fail "the $example example does not build with pkg-config"; }
+  done
+  check_pick "$work/mouse_pick"
+  check_collide "$work/colliding_shapes"
 
   # The support library from the install, both ways.
   for f in "$prefix/include/sky_support/crosstest.h" "$prefix/include/sky_support/project.h" \
