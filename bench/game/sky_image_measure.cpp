@@ -384,6 +384,8 @@ double DecodeMs(const std::string& path) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+constexpr int kUnsharedFlags = E3D_TEXTURE_COLOR | E3D_TEXTURE_CLAMP_U | E3D_TEXTURE_CLAMP_V;
+
 void MeasureLoading() {
   const std::string gfx = GetExeDirectory() + "/data/gfx/";
   ChangeDirectory(gfx);
@@ -395,7 +397,9 @@ void MeasureLoading() {
       decode = std::min(decode, DecodeMs(gfx + SKY_IMAGE_FILES[i]));
       glFinish();
       const auto t0 = std::chrono::steady_clock::now();
-      const Texture t = LoadTexture(SKY_IMAGE_FILES[i], E3D_TEXTURE_COLOR);
+      // Flags the scene loads no image with, so that each load decodes and uploads rather than
+      // sharing the scene's texture of the same file.
+      const Texture t = LoadTexture(SKY_IMAGE_FILES[i], kUnsharedFlags);
       glFinish();
       best = std::min(
           best,
