@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine3d.h"
+#include "gl_suite.h"
 #include "gl_window.h"
 
 namespace {
@@ -31,17 +32,11 @@ struct V3 {
          << want.g << ", " << want.b << ")";
 }
 
-class ApiRender : public ::testing::Test {
+class ApiRender : public GlSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    window_ok_ = OpenGlWindow(kWidth, kHeight, &error);
-    if (!window_ok_) std::fprintf(stderr, "cannot open a GL window: %s\n", error.c_str());
-  }
   static void TearDownTestSuite() {
-    ClearWorld(1, 1, 1);
     AmbientLight(127, 127, 127);
-    CloseGlWindow();
+    GlSuite::TearDownTestSuite();
   }
   void SetUp() override {
     ASSERT_TRUE(window_ok_) << "these tests need a display (run under xvfb-run)";
@@ -58,10 +53,8 @@ class ApiRender : public ::testing::Test {
     EntityFX(e, E3D_FX_FULLBRIGHT);
     return e;
   }
-  static bool window_ok_;
   Entity camera_ = nullptr;
 };
-bool ApiRender::window_ok_ = false;
 
 TEST_F(ApiRender, AProjectedPointIsDrawnThereAndPicksBackToItself) {
   struct Case {

@@ -20,6 +20,7 @@
 
 #include "engine3d.h"
 #include "engine_state.h"
+#include "gl_suite.h"
 #include "gl_window.h"
 
 namespace {
@@ -122,17 +123,8 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public GlSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    window_ok_ = OpenGlWindow(kWidth, kHeight, &error);
-    if (!window_ok_) std::fprintf(stderr, "cannot open a GL window: %s\n", error.c_str());
-  }
-  static void TearDownTestSuite() {
-    ClearWorld(1, 1, 1);
-    CloseGlWindow();
-  }
   void SetUp() override {
     if (!window_ok_) GTEST_SKIP() << "no GL window";
     Graphics3D(kWidth, kHeight, 32, 0, 60);
@@ -152,10 +144,8 @@ class HostileInput : public ::testing::Test {
   static Rgb Left() { return ReadPixel(kWidth / 2 - 30, kHeight / 2); }
   static Rgb Right() { return ReadPixel(kWidth / 2 + 30, kHeight / 2); }
 
-  static bool window_ok_;
   Entity camera_ = nullptr;
 };
-bool HostileInput::window_ok_ = false;
 
 // Each level turns and shifts a little; the chain ends in a full-bright sprite that must land
 // exactly where the composed transform puts it, and the whole chain must free and clear.

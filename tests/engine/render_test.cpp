@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine3d.h"
+#include "gl_suite.h"
 #include "gl_window.h"
 
 namespace {
@@ -67,17 +68,8 @@ std::string WriteImage(const std::string& name, int w, int h,
   return path;
 }
 
-class EngineRender : public ::testing::Test {
+class EngineRender : public GlSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    window_ok_ = OpenGlWindow(kWidth, kHeight, &error);
-    if (!window_ok_) std::fprintf(stderr, "cannot open a GL window: %s\n", error.c_str());
-  }
-  static void TearDownTestSuite() {
-    ClearWorld(1, 1, 1);
-    CloseGlWindow();
-  }
   void SetUp() override {
     ASSERT_TRUE(window_ok_) << "these tests need a display (run under xvfb-run)";
     ClearWorld(1, 1, 1);
@@ -100,10 +92,8 @@ class EngineRender : public ::testing::Test {
     return ReadPixel(x, y);
   }
 
-  static bool window_ok_;
   Entity camera_ = nullptr;
 };
-bool EngineRender::window_ok_ = false;
 
 TEST_F(EngineRender, FlippedSphereShowsItsTextureFromInside) {
   // Upper half of the image blue, lower half red: v runs from the top pole to the bottom one.

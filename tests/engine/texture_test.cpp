@@ -16,6 +16,7 @@
 
 #include "engine3d.h"
 #include "engine_state.h"
+#include "gl_suite.h"
 #include "gl_window.h"
 
 namespace {
@@ -79,17 +80,8 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-class Textures : public ::testing::Test {
+class Textures : public GlSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    window_ok_ = OpenGlWindow(kWidth, kHeight, &error);
-    if (!window_ok_) std::fprintf(stderr, "cannot open a GL window: %s\n", error.c_str());
-  }
-  static void TearDownTestSuite() {
-    ClearWorld(1, 1, 1);
-    CloseGlWindow();
-  }
   void SetUp() override {
     if (!window_ok_) GTEST_SKIP() << "no GL window";
     Graphics3D(kWidth, kHeight, 32, 0, 60);
@@ -109,10 +101,7 @@ class Textures : public ::testing::Test {
   }
   static Rgb Left() { return ReadPixel(kWidth / 2 - 30, kHeight / 2); }
   static Rgb Right() { return ReadPixel(kWidth / 2 + 30, kHeight / 2); }
-
-  static bool window_ok_;
 };
-bool Textures::window_ok_ = false;
 
 // Pixels in memory become a texture of their size showing them, their alpha as given (alpha 0
 // lets the black behind through) and the flags applied as to a loaded image.
