@@ -114,9 +114,12 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
                                 {1, 0, tx, 0},
                                 {0, -1, ty, 0},
                                 {0, 1, ty, 0}};
+  // Kept between frames, like the output buffers, so clipping the ground allocates nothing once
+  // the first frame has sized it (the engine draws from one thread, its GL context's).
+  static std::vector<Corner> corners;
   for (const auto& surf : e.surfaces) {
     const auto& vs = surf->vertices;
-    std::vector<Corner> corners(vs.size());
+    corners.resize(vs.size());
     for (std::size_t i = 0; i < vs.size(); ++i) {
       const Vertex& v = vs[i];
       const glm::dvec3 world(to_world * glm::dvec4(glm::dvec3(v.position), 1.0));
