@@ -3,8 +3,9 @@
 // clear-and-swap loop, and an overlay-only frame (clear, the page with its text uploaded and laid
 // over the window as one blended quad, swap). Also the overdraw of each view: fragments that pass
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
-// with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree.
-// Usage: game_view_bench [--quick | --share X] [--detail] [--shimmer [--save DIR]]
+// with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree,
+// and with --marginal, what each of the scene's entities adds to a frame.
+// Usage: game_view_bench [--quick | --share X] [--detail] [--marginal] [--shimmer [--save DIR]]
 //        [--pictures DIR] [--frames DIR] [--sweep [STEP] | --sample N]   (run under xvfb-run;
 //        figures to stdout)
 #define GL_GLEXT_PROTOTYPES 1
@@ -363,6 +364,83 @@ int Sweep(const std::vector<SweepView>& all) {
   return failed == 0 ? 0 : 1;
 }
 
+// --marginal: what each of the scene's entities adds to a frame. Three views, each at one sun
+// angle held still; the frame is timed whole and with one entity hidden at a time, in interleaved
+// rounds, and the median difference printed against the overlay-only frame of the same rounds.
+void Marginal() {
+  struct Still {
+    const char* name;
+    double angle;
+    float pitch, yaw;
+  } stills[] = {{"noon ahead", 90.2, 0, 0},
+                {"sunset behind", 155, 0, 180},
+                {"night ahead", 315, 0, 0},
+                {"straight up at night", 315, 90, 0}};
+  struct Part {
+    const char* name;
+    Entity* entity;
+  } parts[] = {{"day sky", &SKYSPHERE},
+               {"dusk sky", &DARKSPHERE},
+               {"stars", &STARSPHERE},
+               {"clouds", &CLOUDS},
+               {"sun", &SUNSPRITE},
+               {"wide halo", &SUNHOF},
+               {"glow 60", &SUNHOF2},
+               {"glow 340", &SUNHOF3},
+               {"moon", &MOONSPRITE},
+               {"moon mask", &MOONMASK},
+               {"moon halo", &MOONHOF},
+               {"moon glow", &MOONHOF2},
+               {"all but the ground", nullptr}};
+  constexpr int kParts = sizeof parts / sizeof parts[0];
+  constexpr int kRounds = 15;
+  constexpr long kFrames = 6;
+  for (const Still& st : stills) {
+    DayAt(st.angle);
+    RotateEntity(CAMERA, st.pitch, st.yaw, 0, 0);
+    DemoFrame(false);
+    std::vector<double> whole, overlay, without[kParts];
+    for (int r = 0; r < kRounds; ++r) {
+      Series w, o;
+      w.Time(kFrames, [] { DemoFrame(false); });
+      o.Time(kFrames, OverlayOnlyFrame);
+      whole.push_back(w.Median());
+      overlay.push_back(o.Median());
+      for (int p = 0; p < kParts; ++p) {
+        const auto show = [&](bool on) {
+          for (int q = 0; q < kParts; ++q) {
+            if (parts[q].entity && (q == p || !parts[p].entity)) {
+              if (on) {
+                ShowEntity(*parts[q].entity);
+              } else {
+                HideEntity(*parts[q].entity);
+              }
+            }
+          }
+        };
+        show(false);
+        Series h;
+        h.Time(kFrames, [] { DemoFrame(false); });
+        show(true);
+        without[p].push_back(h.Median());
+      }
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double ovl = median(overlay), all = median(whole);
+    std::printf("  %s (sun %.1f): frame %.2f ms, overlay-only %.2f ms, ratio %.2f\n", st.name,
+                SUNANGLE, all, ovl, all / ovl);
+    for (int p = 0; p < kParts; ++p) {
+      const double saved = all - median(without[p]);
+      if (std::fabs(saved) < 0.05) continue;
+      std::printf("    %-10s %6.2f ms  (%.2f of the overlay-only frame)\n", parts[p].name, saved,
+                  saved / ovl);
+    }
+  }
+}
+
 }  // namespace
 
 // Every draw call of the engine comes here first (the program exports this symbol, so the
@@ -398,7 +476,7 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
 }
 
 int main(int argc, char** argv) {
-  bool quick = false, shimmer = false;
+  bool quick = false, shimmer = false, marginal = false;
   double share = 1.0;  // --share X: draw this share of each view's frames
   std::string pictures, frames;
   int sweep_step = 0, sample = 0;
@@ -411,6 +489,8 @@ int main(int argc, char** argv) {
       share = std::clamp(std::atof(argv[++i]), 0.01, 1.0);
     else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc)
       pictures = argv[++i];
+    else if (!std::strcmp(argv[i], "--marginal"))
+      marginal = true;
     else if (!std::strcmp(argv[i], "--detail"))
       g_detail = true;
     else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
@@ -444,6 +524,11 @@ int main(int argc, char** argv) {
   }
   if (!frames.empty()) {
     CompareFrames(frames);
+    ClearWorld(1, 1, 1);
+    return 0;
+  }
+  if (marginal) {
+    Marginal();
     ClearWorld(1, 1, 1);
     return 0;
   }
