@@ -14,6 +14,7 @@
 
 #include "engine3d.h"
 #include "handles.h"
+#include "pixel_memory.h"
 
 namespace e3d {
 
@@ -50,8 +51,8 @@ struct E3DTexture {
   bool has_alpha = false;  // some texel has alpha < 255 (blending needed)
   bool masked = false;     // flag 4: black texels are cut out by the alpha test
   float scale_u = 1, scale_v = 1;
-  std::vector<std::uint8_t> pending_rgba;  // pixels kept only until a context can take them
-  std::string file;                        // as given to LoadTexture, for messages
+  e3d::Pixels pending_rgba;  // pixels kept only until a context can take them
+  std::string file;          // as given to LoadTexture, for messages
   // Filled at upload, one entry per mip level: where texels with alpha > 0 (what alpha blending
   // shows) and texels with colour > 0 (what adding shows) can reach.
   std::vector<e3d::Footprint> alpha_reach, colour_reach;
@@ -112,14 +113,14 @@ struct E3DEntity {
 
   // Cameras.
   float near_plane = 1.0f, far_plane = 1000.0f;
-  float zoom = 1.0f;                   // 1: 90 degrees across
-  int viewport[4] = {0, 0, 0, 0};      // window pixels from the top left: x, y, width, height;
-                                       // width 0: the whole Graphics3D size
-  bool clears_colour = false;          // set by CameraClsColor; else draws over what is there
-  glm::vec3 clear_colour{0.0f};        // 0..255
+  float zoom = 1.0f;               // 1: 90 degrees across
+  int viewport[4] = {0, 0, 0, 0};  // window pixels from the top left: x, y, width, height;
+                                   // width 0: the whole Graphics3D size
+  bool clears_colour = false;      // set by CameraClsColor; else draws over what is there
+  glm::vec3 clear_colour{0.0f};    // 0..255
   int fog_mode = E3D_FOG_NONE;
   float fog_near = 1.0f, fog_far = 1000.0f;
-  glm::vec3 fog_colour{0.0f};          // 0..255
+  glm::vec3 fog_colour{0.0f};  // 0..255
 
   // Lights (their colour is `color`).
   int light_type = E3D_LIGHT_DIRECTIONAL;
@@ -199,7 +200,7 @@ struct EngineState {
   bool have_programs = false;
   int texture_units = 1;
   float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering
-  glm::vec3 ambient{127.0f};     // AmbientLight, 0..255
+  glm::vec3 ambient{127.0f};    // AmbientLight, 0..255
 
   // The visibility tests (visibility.h): only what shows is shaded. Off only to compare the
   // picture with that of drawing everything.

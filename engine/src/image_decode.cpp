@@ -709,7 +709,7 @@ void fit_image(Image& image, int max_side) {
     dh = static_cast<std::size_t>(max_side);
     dw = std::max<std::size_t>(1, (sw * dh + sh / 2) / sh);
   }
-  std::vector<std::uint8_t> out(dw * dh * 4);
+  Pixels out(dw * dh * 4);
   std::vector<std::uint64_t> sums(dw * 4);
   std::vector<std::uint64_t> counts(dw);
   for (std::size_t dy = 0; dy < dh; ++dy) {

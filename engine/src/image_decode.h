@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine3d.h"
+#include "pixel_memory.h"
 
 namespace e3d {
 
@@ -21,7 +22,7 @@ constexpr std::size_t kMaxImagePixels = E3D_MAX_IMAGE_PIXELS;
 struct Image {
   int width = 0, height = 0;
   bool own_alpha = false;  // the file carries alpha: an alpha channel or a transparent colour
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom, no gaps
+  Pixels rgba;             // width * height * 4 bytes, rows top to bottom, no gaps
 };
 
 // What tells one file from another, and a file from itself after it was rewritten.

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "pixel_memory.h"
 
 namespace e3d {
 
-using Level = std::vector<std::uint8_t>;  // tightly packed RGBA, rows top to bottom
+using Level = Pixels;  // tightly packed RGBA, rows top to bottom
 
 // The next level down, nw x nh from w x h: each texel the rounded mean of the source texels its
 // area covers. Sizes that halve exactly take a 2x2 path; the others the general box.

@@ -30,12 +30,10 @@ static int next_power_of_two(int v) {
 
 // Older GL wants power-of-two sizes: when the context cannot take others, the image is stretched
 // to the next ones up, each texel taking the source texel its centre falls in.
-static std::vector<std::uint8_t> to_power_of_two(const E3DTexture& t,
-                                                 const std::vector<std::uint8_t>& rgba, int& w,
-                                                 int& h) {
+static Pixels to_power_of_two(const E3DTexture& t, const Pixels& rgba, int& w, int& h) {
   w = next_power_of_two(t.width);
   h = next_power_of_two(t.height);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  Pixels out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   const std::size_t sw = static_cast<std::size_t>(t.width), sh = static_cast<std::size_t>(t.height);
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
     const std::size_t sy = (2 * y + 1) * sh / (2 * static_cast<std::size_t>(h));
@@ -54,14 +52,14 @@ static std::vector<std::uint8_t> to_power_of_two(const E3DTexture& t,
 
 // Takes the pixels over: each level replaces the one before it, so the CPU holds at most a level
 // and the next one down while the driver keeps its own copy.
-static void upload(E3DTexture& t, std::vector<std::uint8_t>&& rgba) {
+static void upload(E3DTexture& t, Pixels&& rgba) {
   const EngineState& s = state();
   int w = t.width, h = t.height;
   Level level;
   if (w > 0 && h > 0 && !s.npot_textures &&
       (w != next_power_of_two(w) || h != next_power_of_two(h))) {
     level = to_power_of_two(t, rgba, w, h);
-    std::vector<std::uint8_t>().swap(rgba);
+    Pixels().swap(rgba);
   } else {
     level = std::move(rgba);
   }
@@ -116,7 +114,7 @@ static void upload(E3DTexture& t, std::vector<std::uint8_t>&& rgba) {
 
 // ---- fitting to the context and checking the upload ----
 // An image larger than the context takes is shrunk to fit rather than left white.
-static void fit_to_context(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
+static void fit_to_context(E3DTexture& t, Pixels& rgba) {
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   if (max_size <= 0 || (t.width <= max_size && t.height <= max_size)) return;
@@ -132,7 +130,7 @@ static void fit_to_context(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
 
 // A texture GL did not take is reported in one line and dropped: the entity then shows its own
 // colour instead of a texture that silently draws white.
-static void upload_checked(E3DTexture& t, std::vector<std::uint8_t>& rgba) {
+static void upload_checked(E3DTexture& t, Pixels& rgba) {
   fit_to_context(t, rgba);
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors left by earlier calls are not this upload's
@@ -156,7 +154,7 @@ void upload_pending_textures() {
   for (auto& t : state().textures) {
     if (t->gl_name == 0 && !t->pending_rgba.empty()) {
       upload_checked(*t, t->pending_rgba);
-      std::vector<std::uint8_t>().swap(t->pending_rgba);
+      Pixels().swap(t->pending_rgba);
     }
   }
 }
@@ -214,7 +212,7 @@ void free_texture(E3DTexture* t) {
 
 // Takes the decoded image into the texture as tightly packed RGBA and applies the alpha-related
 // flags.
-static void take_image(Image&& image, int flags, E3DTexture& t, std::vector<std::uint8_t>& rgba) {
+static void take_image(Image&& image, int flags, E3DTexture& t, Pixels& rgba) {
   const bool own_alpha = image.own_alpha;
   t.width = image.width;
   t.height = image.height;
@@ -244,7 +242,7 @@ static E3DTexture* keep_texture(std::unique_ptr<E3DTexture> t) {
 
 // Uploads the pixels now if there is a context, else keeps them until there is one; the texture
 // joins the engine's list.
-static E3DTexture* add_texture(std::unique_ptr<E3DTexture> t, std::vector<std::uint8_t>&& rgba) {
+static E3DTexture* add_texture(std::unique_ptr<E3DTexture> t, Pixels&& rgba) {
   if (!give_handle(*t)) return nullptr;
   if (state().graphics_ready) {
     upload_checked(*t, rgba);
@@ -262,7 +260,7 @@ static E3DTexture* decode_texture(const char* name, ImageFile& in, int flags) {
   auto t = std::make_unique<E3DTexture>();
   t->flags = flags;
   t->file = name;
-  std::vector<std::uint8_t> rgba;
+  Pixels rgba;
   take_image(std::move(image), flags, *t, rgba);
   return add_texture(std::move(t), std::move(rgba));
 }
@@ -325,7 +323,7 @@ Texture CreateTexture(const unsigned char* rgba, int width, int height, int flag
   auto t = std::make_unique<E3DTexture>();
   t->flags = flags;
   t->file = "(pixels in memory)";
-  std::vector<std::uint8_t> pixels;
+  Pixels pixels;
   take_image(std::move(image), flags, *t, pixels);
   E3DTexture* made = add_texture(std::move(t), std::move(pixels));
   return made ? handle_of(made) : nullptr;

@@ -189,7 +189,8 @@ TEST(DecodeImage, PaletteImagesGiveWhatLibpngExpandsThemTo) {
     EXPECT_EQ(image.width, 67);
     EXPECT_EQ(image.height, 9);
     EXPECT_EQ(image.own_alpha, c.alphas > 0) << c.name;
-    EXPECT_EQ(image.rgba, LibpngRgba(path)) << c.name;
+    EXPECT_EQ(std::vector<std::uint8_t>(image.rgba.begin(), image.rgba.end()), LibpngRgba(path))
+        << c.name;
   }
 }
 
