@@ -24,13 +24,30 @@ Level RandomLevel(int w, int h, std::uint32_t seed, int zero_percent) {
   return px;
 }
 
+// Buffers on both sides of the size that takes a mapping of its own: every byte can be written
+// and read back, copies and moves keep the bytes, growing keeps what was there.
+TEST(TexturesMipChain, PixelBuffersOfEverySizeHoldTheirBytes) {
+  const std::size_t big = e3d::kLargePixelBuffer;
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, big - 1, big, big + 1, 5 * big + 7}) {
+    e3d::Pixels px(n);
+    for (std::size_t i = 0; i < n; ++i) px[i] = static_cast<std::uint8_t>(i * 7 + n);
+    const e3d::Pixels copy = px;
+    e3d::Pixels moved = std::move(px);
+    EXPECT_EQ(copy, moved) << n;
+    moved.resize(n + big / 2, 1);  // across the threshold, or into a larger mapping
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), moved.begin())) << n;
+    EXPECT_EQ(moved.back(), 1) << n;
+  }
+}
+
 TEST(TexturesMipChain, HalvingGivesTheBytesOfTheBox) {
   struct Case {
     int w, h;
   };
   // Exact halvings (the 2x2 path), odd halves among them, and sizes that do not halve exactly.
+  // The last is large enough to live in its own mapping (pixel_memory.h).
   const Case cases[] = {{2, 2},   {4, 2}, {2, 8},  {34, 18}, {64, 64},
-                        {50, 26}, {5, 3}, {25, 2}, {3, 1}};
+                        {50, 26}, {5, 3}, {25, 2}, {3, 1},   {1026, 600}};
   std::uint32_t seed = 1;
   for (const Case& c : cases) {
     const int nw = std::max(1, c.w / 2), nh = std::max(1, c.h / 2);
