@@ -40,19 +40,29 @@ trap cleanup EXIT
 err=$scratch/err
 
 # start WINDOW_TITLE COMMAND...: starts the command and waits for its window (at most 20 s).
+# A program the display server turned away before it had a window ("x11 not available") is
+# started once more: the suite's shared server has refused one connection in a loaded run. A
+# program that cannot open its window twice fails.
 start() {
   local title=$1
   shift
-  LD_PRELOAD=$keep_loaded "$@" >"$scratch/out" 2>"$err" &
-  pid=$!
-  win=""
-  for _ in $(seq 1 400); do
-    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+  for attempt in 1 2; do
+    LD_PRELOAD=$keep_loaded "$@" >"$scratch/out" 2>"$err" &
+    pid=$!
+    win=""
+    for _ in $(seq 1 400); do
+      win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+      [ -n "$win" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$win" ] && return
+    wait "$pid" 2>/dev/null
+    pid=""
+    [ "$attempt" = 1 ] && grep -q "cannot open a window: x11 not available" "$err" || break
+    sleep 1
   done
-  [ -n "$win" ] || fail "no window titled \"$title\" appeared from $*"
+  fail "no window titled \"$title\" appeared from $*"
 }
 
 # escape_and_expect_zero: Escape, then the program must end by itself with status 0.
