@@ -254,17 +254,17 @@ void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
 // space: GL only rasterises it.
 void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const glm::mat4& model,
                  bool textured) {
-  clip_ground(cam, e, model, s, s.ground_vertices, s.ground_indices);
-  if (s.ground_indices.empty()) return;
+  clip_ground(cam, e, model, s, s.ground);
+  if (s.ground.indices.empty()) return;
   glDisable(GL_LIGHTING);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glFrontFace(GL_CW);
-  const Vertex* v = s.ground_vertices.data();
+  const Vertex* v = s.ground.vertices.data();
   draw_geometry(
-      Geometry{v, s.ground_vertices.size(), s.ground_indices.data(), s.ground_indices.size(), 0, 0},
+      Geometry{v, s.ground.vertices.size(), s.ground.indices.data(), s.ground.indices.size(), 0, 0},
       textured, &v->color, sizeof(Vertex));
 }
 

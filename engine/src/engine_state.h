@@ -133,6 +133,23 @@ struct E3DEntity {
 
 namespace e3d {
 
+// A ground vertex on its way through clipping, in double: view-space position, lit colour,
+// final texture coordinates (ground.cpp).
+struct GroundCorner {
+  glm::dvec3 view;
+  glm::dvec4 color;
+  glm::dvec2 uv;
+};
+
+// What clipping the ground fills each frame, kept between frames so that it allocates nothing
+// once the first frame has sized it: the triangle list drawn, and the plane's own vertices
+// transformed and lit on the way.
+struct GroundBuffers {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<GroundCorner> corners;
+};
+
 // One entry of the per-frame draw list.
 struct DrawItem {
   E3DEntity* entity;
@@ -209,8 +226,7 @@ struct EngineState {
   std::vector<DrawItem> draw_list;           // reused every frame; capacity only grows
   std::vector<E3DEntity*> enclosing_shells;  // this camera's opaque shells round it
   std::vector<glm::vec4> scratch_colors;
-  std::vector<Vertex> ground_vertices;  // the ground clipped to the view, this frame
-  std::vector<std::uint32_t> ground_indices;
+  GroundBuffers ground;  // the ground clipped to the view, this frame
 };
 
 EngineState& state();

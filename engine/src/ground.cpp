@@ -20,11 +20,7 @@ constexpr int kMaxCorners = 9;                          // a triangle cut by fiv
 constexpr double kSpotCutoffCos = 0.70710678118654752;  // spots light 45 degrees round their axis
 constexpr float kAmbient = 127.0f / 255.0f;
 
-struct Corner {
-  glm::dvec3 view;  // position in view space
-  glm::dvec4 color;
-  glm::dvec2 uv;
-};
+using Corner = GroundCorner;
 
 Corner mix(const Corner& a, const Corner& b, double t) {
   return Corner{a.view + (b.view - a.view) * t, a.color + (b.color - a.color) * t,
@@ -84,8 +80,10 @@ glm::dvec4 lit(const glm::dvec4& base, const glm::dvec3& position, const glm::dv
 }  // namespace
 
 void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
-                 const EngineState& s, std::vector<Vertex>& vertices,
-                 std::vector<std::uint32_t>& indices) {
+                 const EngineState& s, GroundBuffers& out) {
+  std::vector<Vertex>& vertices = out.vertices;
+  std::vector<std::uint32_t>& indices = out.indices;
+  std::vector<Corner>& corners = out.corners;
   vertices.clear();
   indices.clear();
   const glm::dmat4 to_world(model);
@@ -114,9 +112,6 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
                                 {1, 0, tx, 0},
                                 {0, -1, ty, 0},
                                 {0, 1, ty, 0}};
-  // Kept between frames, like the output buffers, so clipping the ground allocates nothing once
-  // the first frame has sized it (the engine draws from one thread, its GL context's).
-  static std::vector<Corner> corners;
   for (const auto& surf : e.surfaces) {
     const auto& vs = surf->vertices;
     corners.resize(vs.size());

@@ -13,10 +13,9 @@ namespace e3d {
 // The plane's triangles clipped to the camera's view, as a triangle list in view space: each
 // vertex with its lit colour (GL's fixed-function lighting as the engine sets it, worked out at
 // the plane's own vertices and carried along each cut) and its final texture coordinates.
-// `model` is the plane's placement this frame (entity_model).
+// `model` is the plane's placement this frame (entity_model). Fills out.vertices and out.indices.
 void clip_ground(const Camera& cam, const E3DEntity& plane, const glm::mat4& model,
-                 const EngineState& s, std::vector<Vertex>& vertices,
-                 std::vector<std::uint32_t>& indices);
+                 const EngineState& s, GroundBuffers& out);
 
 }  // namespace e3d
 
