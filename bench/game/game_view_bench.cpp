@@ -31,11 +31,8 @@
 
 namespace {
 
-using sky_scene::DayAt;
 using sky_scene::DemoFrame;
 using sky_scene::LayAngleOverWindow;
-using sky_scene::ReadFrame;
-using sky_scene::ResetDay;
 
 bool g_count = false;              // count the fragments of every engine draw call
 bool g_detail = false;             // --detail: print each draw's count for one frame of each view

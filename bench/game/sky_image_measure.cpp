@@ -20,6 +20,7 @@
 #include "sky.h"
 #include "sky_images.h"
 #include "sky_scene.h"
+#include "view_sweep.h"
 #include "window.h"
 
 namespace {
@@ -68,12 +69,12 @@ struct Frame {
 std::string g_save_dir;
 
 Frame Render(double sun_angle, float pitch, float yaw, const char* name) {
-  sky_scene::DayAt(sun_angle);
+  DayAt(sun_angle);
   RotateEntity(CAMERA, pitch, yaw, 0, 0);
   CameraRange(CAMERA, 1, 1e10f);
   UpdateWorld(1.0f);
   RenderWorld();
-  const std::vector<unsigned char> up = sky_scene::ReadFrame();
+  const std::vector<unsigned char> up = ReadFrame();
   sky_scene::LayAngleOverWindow();
   Frame f;
   f.w = OGL::SCRX;

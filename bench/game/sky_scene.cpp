@@ -1,5 +1,5 @@
-// sky_scene.cpp — the demo's scene as benchmarks and measuring tools drive it: its day-night
-// state, its frame and the window read back. Nothing here changes what the demo draws.
+// sky_scene.cpp — the demo's scene as benchmarks and measuring tools drive it: its frame, and
+// the window as shown or saved. Nothing here changes what the demo draws.
 #include "sky_scene.h"
 
 #include <GL/gl.h>
@@ -13,30 +13,6 @@
 #include "x_display.h"
 
 namespace sky_scene {
-
-namespace {
-constexpr int kMaxDaySteps = 4000;  // more than a whole day and a half at the normal pace
-}  // namespace
-
-void ResetDay(long steps) {
-  SUNANGLE = 90.0;
-  STARALPHA = 1.0;
-  SUNALPHA = 0.0;
-  STARBIT = 0;
-  SUNBIT = 0;
-  for (long i = 0; i < steps; ++i) UPDATESKY();
-}
-
-void DayAt(double angle) {
-  ResetDay(0);
-  bool wrapped = false;
-  for (int i = 0; i < kMaxDaySteps; ++i) {
-    const double before = SUNANGLE;
-    UPDATESKY();
-    if (SUNANGLE < before) wrapped = true;
-    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
-  }
-}
 
 void LayAngleOverWindow() {
   char text[32];
@@ -54,14 +30,6 @@ void DemoFrame(bool step) {
   UpdateWorld(1.0f);
   RenderWorld();
   LayAngleOverWindow();
-}
-
-std::vector<unsigned char> ReadFrame() {
-  std::vector<unsigned char> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  return px;
 }
 
 std::vector<unsigned char> CaptureShown() {

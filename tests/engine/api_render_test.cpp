@@ -22,16 +22,6 @@ struct V3 {
   float x, y, z;
 };
 
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 4) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-      std::abs(got.b - want.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
-
 class ApiRender : public GlSuite<kWidth, kHeight> {
  protected:
   static void TearDownTestSuite() {

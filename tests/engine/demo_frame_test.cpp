@@ -22,32 +22,6 @@
 
 namespace {
 
-// Whole back buffer as drawn so far, RGB, rows bottom up.
-std::vector<std::uint8_t> ReadBack() {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  return px;
-}
-
-// The demo's day from its start, stepped until the sun has passed `angle`.
-void DayAt(double angle) {
-  SUNANGLE = 90.0;
-  STARALPHA = 1.0;
-  SUNALPHA = 0.0;
-  STARBIT = 0;
-  SUNBIT = 0;
-  const bool wraps = angle < 90.0;
-  bool wrapped = false;
-  for (int i = 0; i < 4000; ++i) {
-    const double before = SUNANGLE;
-    UPDATESKY();
-    if (SUNANGLE < before) wrapped = true;
-    if ((wrapped || !wraps) && SUNANGLE >= angle) return;
-  }
-}
-
 class DemoFrame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -86,7 +60,7 @@ TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
 
   UpdateWorld(1);
   RenderWorld();
-  const std::vector<std::uint8_t> frame = ReadBack();
+  const std::vector<std::uint8_t> frame = ReadFrame();
   GLfloat texture_matrix[16];
   glGetFloatv(GL_TEXTURE_MATRIX, texture_matrix);
   GLint alpha_func = 0;
@@ -162,7 +136,7 @@ TEST_F(DemoFrame, HugeSpriteStillShowsWhereItsTextureGivesLight) {
     ScaleSprite(disc, half, half);
     UpdateWorld(1);
     RenderWorld();
-    const std::vector<std::uint8_t> frame = ReadBack();
+    const std::vector<std::uint8_t> frame = ReadFrame();
     SCREENSYNC();
     const std::size_t middle =
         (static_cast<std::size_t>(OGL::SCRY / 2) * OGL::SCRX + OGL::SCRX / 2) * 3;
@@ -188,10 +162,10 @@ TEST_F(DemoFrame, DrawingOnlyWhatShowsLeavesThePictureUnchanged) {
       UpdateWorld(1);
       e3d::state().visibility_tests = false;
       RenderWorld();
-      const std::vector<std::uint8_t> plain = ReadBack();
+      const std::vector<std::uint8_t> plain = ReadFrame();
       e3d::state().visibility_tests = true;
       RenderWorld();
-      const std::vector<std::uint8_t> thrifty = ReadBack();
+      const std::vector<std::uint8_t> thrifty = ReadFrame();
       int worst = 0;
       long differing = 0;
       for (std::size_t i = 0; i < plain.size(); ++i) {

@@ -35,27 +35,19 @@ E3DTexture& Record(Texture t) {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 4) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-      std::abs(got.b - want.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
-
 struct Rgba {
   int r, g, b, a;
 };
 
 // Writes a PNG of the given libpng colour type and bit depth; sample(x, y) gives the colour,
 // reduced to what the type holds (grey from r, palette index from r). A transparent grey or
-// palette entry goes into a tRNS chunk when `transparent` is not negative. header_only ends the
-// file with an empty first data chunk, as a file cut short would.
+// palette entry goes into a tRNS chunk when `transparent` is not negative. A file cut short, as
+// a download may be, holds only its first `rows` rows (0: the header and an empty first data
+// chunk); sample is called row by row, in order.
+constexpr int kAllRows = -1;
 std::string WritePng(const std::string& name, int w, int h, int colour, int depth,
                      const std::function<Rgba(int, int)>& sample, int transparent = -1,
-                     const std::vector<png_color>& palette = {}, bool header_only = false) {
+                     const std::vector<png_color>& palette = {}, int rows = kAllRows) {
   const std::string path = ::testing::TempDir() + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -86,7 +78,7 @@ std::string WritePng(const std::string& name, int w, int h, int colour, int dept
   const int channels = png_get_channels(png, info);
   const int bytes = depth == 16 ? 2 : 1;
   std::vector<png_byte> row(static_cast<std::size_t>(w) * channels * bytes);
-  if (header_only) {
+  if (rows == 0) {
     png_write_flush(png);
     static const png_byte kEmptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
     std::fwrite(kEmptyIdat, 1, sizeof kEmptyIdat, f);
@@ -94,7 +86,8 @@ std::string WritePng(const std::string& name, int w, int h, int colour, int dept
     std::fclose(f);
     return path;
   }
-  for (int y = 0; y < h; ++y) {
+  const int written = rows == kAllRows ? h : std::min(rows, h);
+  for (int y = 0; y < written; ++y) {
     for (int x = 0; x < w; ++x) {
       const Rgba c = sample(x, y);
       const int values[4] = {c.r, channels >= 3 ? c.g : c.a, c.b, c.a};
@@ -111,7 +104,11 @@ std::string WritePng(const std::string& name, int w, int h, int colour, int dept
     }
     png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
+  if (written == h) {
+    png_write_end(png, nullptr);
+  } else {
+    png_write_flush(png);
+  }
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
   return path;
@@ -280,33 +277,6 @@ TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
   EXPECT_TRUE(Near(Right(), {0, 0, 255}));
 }
 
-// A PNG of the given size in 8-bit grey whose first `rows` rows are noise (which does not
-// compress), cut off there as a download cut short would be.
-std::string WriteCutPng(const std::string& name, int w, int h, int rows) {
-  const std::string path = ::testing::TempDir() + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "cannot write " << path;
-  } else {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(w));
-    unsigned noise = 12345;
-    for (int y = 0; y < rows; ++y) {
-      for (auto& b : row) b = static_cast<png_byte>((noise = noise * 1103515245u + 12345u) >> 23);
-      png_write_row(png, row.data());
-    }
-    png_write_flush(png);
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return path;
-}
-
 // A file cannot make the engine take much more memory than its bytes can fill. A header stating
 // more pixels than the data behind it could code at the densest its format allows is refused at
 // once, in every format; a file whose data merely ends early takes memory only for the rows it
@@ -322,11 +292,16 @@ TEST_F(HostileInput, FilesTakeNoMoreMemoryThanTheirBytesCanFill) {
   const auto solid = [](int, int) { return Rgba{0, 0, 0, 255}; };
   // 70 bytes of PNG stating 1 x 67,108,864 RGB pixels, and an 8192 x 8192 RGBA header.
   const std::string thin =
-      WritePng("thin.png", 1, 67108864, PNG_COLOR_TYPE_RGB, 8, solid, -1, {}, true);
+      WritePng("thin.png", 1, 67108864, PNG_COLOR_TYPE_RGB, 8, solid, -1, {}, 0);
   const std::string square =
-      WritePng("square.png", 8192, 8192, PNG_COLOR_TYPE_RGB_ALPHA, 8, solid, -1, {}, true);
+      WritePng("square.png", 8192, 8192, PNG_COLOR_TYPE_RGB_ALPHA, 8, solid, -1, {}, 0);
   // 8192 x 8192 grey with 16 rows of data: enough bytes to pass the density check, too few rows.
-  const std::string cut = WriteCutPng("cut.png", 8192, 8192, 16);
+  unsigned noise = 12345;  // noise does not compress
+  const auto noisy = [&noise](int, int) {
+    return Rgba{static_cast<int>((noise = noise * 1103515245u + 12345u) >> 23) & 255, 0, 0, 255};
+  };
+  const std::string cut =
+      WritePng("cut.png", 8192, 8192, PNG_COLOR_TYPE_GRAY, 8, noisy, -1, {}, 16);
   // A 35-byte GIF stating 640 x 61440 with one pixel of data.
   const std::string tall = write(
       "tall.gif",
@@ -382,7 +357,7 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
       [](int, int) {
         return Rgba{0, 0, 0, 255};
       },
-      -1, {}, true);
+      -1, {}, 0);
   // GIFs of a few dozen bytes with an image of 65535 x 65535: after a comment extension, and
   // after stray bytes that the GIF reader skips on its way to the image.
   const unsigned char gif_bytes[] = {'G',  'I',  'F', '8', '9', 'a',  1,    0,   1,    0,    0x80,

@@ -32,16 +32,6 @@ int PixelsAcross(float half, float distance) {
   return static_cast<int>(half / distance * 80.0f);
 }
 
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 4) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-      std::abs(got.b - want.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
-
 // Writes a w x h PNG whose texel colour comes from fn(x, y); with_alpha false drops the alpha
 // channel from the file altogether.
 std::string WriteImage(const std::string& name, int w, int h,

@@ -25,16 +25,6 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kClamp = E3D_TEXTURE_COLOR | E3D_TEXTURE_CLAMP_U | E3D_TEXTURE_CLAMP_V;
 
-::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 4) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-      std::abs(got.b - want.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
-
 // A 2 x 1 RGB PNG, left texel then right, as bytes.
 std::string PngBytes(Rgb left, Rgb right) {
   const std::string path = ::testing::TempDir() + "texture_test_tmp.png";

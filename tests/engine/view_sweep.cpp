@@ -27,35 +27,16 @@ constexpr double kHorizonMargin = 0.003;
 constexpr int kGroundTolerance = 8;  // levels the ground may differ from its own colour
 constexpr int kSavingsTolerance = 2;
 constexpr int kDotTolerance = 4;
+constexpr int kMaxDaySteps = 4000;     // more than a whole day and a half at the normal pace
 constexpr double kZenithInView = 0.2;  // the zenith checked from pitches above about 12 degrees
 constexpr double kStarsShown = 0.1;    // the share of the star field in the zenith's colour
 
 double g_sun = -1;  // the sun angle the demo's day was last stepped to
 
-// The demo's day from its start, stepped until the sun has passed `angle`.
-void DayAt(double angle) {
-  SUNANGLE = 90.0;
-  STARALPHA = 1.0;
-  SUNALPHA = 0.0;
-  STARBIT = 0;
-  SUNBIT = 0;
-  const bool wraps = angle < 90.0;
-  bool wrapped = false;
-  for (int i = 0; i < 4000; ++i) {
-    const double before = SUNANGLE;
-    UPDATESKY();
-    if (SUNANGLE < before) wrapped = true;
-    if ((wrapped || !wraps) && SUNANGLE >= angle) return;
-  }
-}
-
 std::vector<std::uint8_t> Draw(bool visibility_tests) {
   e3d::state().visibility_tests = visibility_tests;
   RenderWorld();
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  std::vector<std::uint8_t> px = ReadFrame();
   e3d::state().visibility_tests = true;
   return px;
 }
@@ -89,6 +70,34 @@ double Elevation(const Axes& a, int x, int y, int w, int h) {
 }
 
 }  // namespace
+
+void ResetDay(long steps) {
+  SUNANGLE = 90.0;
+  STARALPHA = 1.0;
+  SUNALPHA = 0.0;
+  STARBIT = 0;
+  SUNBIT = 0;
+  for (long i = 0; i < steps; ++i) UPDATESKY();
+}
+
+void DayAt(double angle) {
+  ResetDay(0);
+  bool wrapped = false;
+  for (int i = 0; i < kMaxDaySteps; ++i) {
+    const double before = SUNANGLE;
+    UPDATESKY();
+    if (SUNANGLE < before) wrapped = true;
+    if ((wrapped || angle >= 90.0) && SUNANGLE >= angle) return;
+  }
+}
+
+std::vector<std::uint8_t> ReadFrame() {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(OGL::SCRX) * OGL::SCRY * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, OGL::SCRX, OGL::SCRY, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
 
 std::vector<SweepView> SeededViews(unsigned seed, int count) {
   std::mt19937 random(seed);

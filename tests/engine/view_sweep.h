@@ -1,12 +1,23 @@
 /* view_sweep.h — the demo's scene checked over many views: each drawn with the engine's
    visibility tests on and off and compared, the ground checked whole wherever a line of sight
    meets it, the sky drawn wherever one rises, and no dot where the sky spheres' poles meet.
-   Needs the demo started (STARTUP) in a real window; shared by the suite and game_view_bench. */
+   Also the demo's day set to a sun angle and the frame read back, which the suite and the
+   benchmarks use for views of their own. Needs the demo started (STARTUP) in a real window;
+   shared by the suite and game_view_bench. */
 #ifndef SKY_TESTS_VIEW_SWEEP_H
 #define SKY_TESTS_VIEW_SWEEP_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The demo's day-night state from its start, then `steps` day-night steps without drawing.
+void ResetDay(long steps);
+// The demo's normal day (no W held) from its start until the sun has passed `angle`, counting the
+// wrap at 360 when the angle is below the starting 90.
+void DayAt(double angle);
+// The back buffer as drawn so far (before the overlay and the swap): rows bottom up, RGB.
+std::vector<std::uint8_t> ReadFrame();
 
 struct SweepView {
   double sun;   // the demo's sun angle, reached by its own day-night steps
