@@ -67,8 +67,10 @@
      modes (the window belongs to the program).
 
    Where it lives
-     Each section below names the file of engine/src/ that holds its operations; draw.cpp binds
-     and draws, with gl_state.cpp, camera.cpp, visibility.cpp and ground.cpp beside it. */
+     engine/src/ is laid out by layer: scene/ (handles, entities, transforms, meshes), images/
+     (decoders, pixel memory, mip levels, textures), render/ (camera, GL state, visibility, the
+     ground, drawing), query/ (picking, collision) and api/ (error lines). Each section below
+     names the file that holds its operations. */
 #ifndef ENGINE3D_H
 #define ENGINE3D_H
 
@@ -125,12 +127,12 @@ typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
-/* ---- Errors: diagnostics.cpp ----------------------------------------------------------- */
+/* ---- Errors: api/diagnostics.cpp ----------------------------------------------------------- */
 typedef void (*E3DErrorHandler)(const char* line, void* user);
 void SetErrorHandler(E3DErrorHandler on_error, void* user); /* each error line ("engine3d: ...",
                                  no newline) goes to on_error(line, user) instead of stderr; 0 restores stderr */
 
-/* ---- Setup and world: draw.cpp (UpdateWorld, ClearWorld: scene_graph.cpp) -------------- */
+/* ---- Setup and world: render/draw.cpp (UpdateWorld, ClearWorld: scene/scene_graph.cpp) ------- */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to the current GL
                                  context; width, height in pixels (<= 0: the GL viewport's size);
                                  depth, mode, rate unused (the window is the program's);
@@ -139,8 +141,9 @@ void UpdateWorld(float anim_speed);                       /* nothing moves by it
 void RenderWorld(void);                                   /* clear and draw every camera's view */
 void ClearWorld(int entities, int brushes, int textures); /* free what the non-zero flags name  */
 
-/* ---- Entities: scene_graph.cpp (sprites, meshes, spheres, planes: meshes.cpp; cube, cylinder,
-        cone: primitives.cpp; LoadSprite: textures.cpp). parent 0: a root entity. ---------- */
+/* --- Entities: scene/scene_graph.cpp (sprites, meshes, spheres, planes: scene/meshes.cpp;
+        cube, cylinder, cone: scene/primitives.cpp; LoadSprite: images/textures.cpp). parent 0:
+        a root entity. ------------------------------------------------------------------- */
 Entity CreateCamera(Entity parent);                  /* see Defaults above                        */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
@@ -162,7 +165,7 @@ Entity CreateCone(int segments, int solid, Entity parent); /* apex (0,1,0), base
 Entity LoadSprite(const char* file, int flags, Entity parent); /* CreateSprite + LoadTexture;
                                                         0 when the image cannot be loaded       */
 
-/* ---- Meshes: meshes.cpp (MeshCullRadius: scene_graph.cpp) ------------------------------ */
+/* ---- Meshes: scene/meshes.cpp (MeshCullRadius: scene/scene_graph.cpp) ------------------------ */
 Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh; brush ignored      */
 int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* vertex index;
                                                         w unused; normals are made from the
@@ -176,7 +179,7 @@ void FlipMesh(Entity mesh);                          /* reverse every triangle a
 void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling; < 0:
                                                         from the geometry (the default)          */
 
-/* ---- Transforms: scene_graph.cpp ------------------------------------------------------- */
+/* ---- Transforms: scene/scene_graph.cpp ------------------------------------------------------- */
 void PositionEntity(Entity e, float x, float y, float z, int global);
 void ScaleEntity(Entity e, float x, float y, float z, int global); /* default 1, 1, 1           */
 void RotateEntity(Entity e, float pitch, float yaw, float roll, int global); /* absolute        */
@@ -187,7 +190,7 @@ void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the tar
 void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform;
                                                         a parent below e: nothing (no cycles)    */
 
-/* ---- Reading transforms back, moving: transforms_api.cpp. global 1: the world's values, 0:
+/* ---- Reading transforms back, moving: scene/transforms_api.cpp. global 1: the world's values, 0:
         the parent's space. A null handle reads 0. ---------------------------------------- */
 float EntityX(Entity e, int global);                 /* position                                  */
 float EntityY(Entity e, int global);
@@ -203,8 +206,8 @@ void MoveEntity(Entity e, float x, float y, float z); /* step along its own (tur
 void TranslateEntity(Entity e, float x, float y, float z, int global); /* step along the parent's
                                                         axes, or the world's (global 1)          */
 
-/* ---- Appearance: scene_graph.cpp (EntityTexture: textures.cpp; ScaleSprite,
-        SpriteViewMode: meshes.cpp) -------------------------------------------------------- */
+/* ---- Appearance: scene/scene_graph.cpp (EntityTexture: images/textures.cpp; ScaleSprite,
+        SpriteViewMode: scene/meshes.cpp) ------------------------------------------------------- */
 void ShowEntity(Entity e);
 void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
 void FreeEntity(Entity e);                           /* free the entity and all its children      */
@@ -220,12 +223,12 @@ void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; other valu
 void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
                                                         0 < near < far, else ignored             */
 
-/* ---- Collisions: collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
+/* ---- Collisions: query/collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
         their surfaces must share a point: one wholly inside another does not touch it. ---- */
 int EntitiesTouch(Entity a, Entity b);               /* 1 when they touch now, else 0            */
 Entity EntityCollided(Entity e);                     /* the first-made mesh e touches now, or 0  */
 
-/* ---- Mesh files: mesh_file.cpp --------------------------------------------------------- */
+/* ---- Mesh files: scene/mesh_file.cpp --------------------------------------------------------- */
 #define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
 Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f; polygons split
                                      into triangles; materials ignored), one surface per object or
@@ -235,8 +238,8 @@ Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f
                                      not a regular file, too large, unparsable, no faces or a face
                                      index out of range: one error line and 0 */
 
-/* ---- Cameras and lights: camera_api.cpp, picking.cpp (drawn by draw.cpp). A camera
-        operation given another kind of entity, or NaN, does nothing. ------------------ */
+/* --- Cameras and lights: render/camera_api.cpp, query/picking.cpp (drawn by render/draw.cpp).
+        A camera operation given another kind of entity, or NaN, does nothing. ----------- */
 void CameraZoom(Entity camera, float zoom);          /* 1 / tan(half the horizontal field of
                                                         view): 1 is 90 deg (default), 2 about
                                                         53 deg; <= 0 ignored                     */
@@ -276,7 +279,7 @@ float PickedX(void);                                 /* where on it, in the worl
 float PickedY(void);
 float PickedZ(void);
 
-/* ---- Textures: textures.cpp ------------------------------------------------------------ */
+/* ---- Textures: images/textures.cpp ----------------------------------------------------------- */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
 Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load.
                                                      Regular files only: a FIFO, directory or

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine3d.h"
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 #include "libs/2d/overlay.h"
 #include "sky.h"
 #include "view_sweep.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine3d.h"
-#include "engine_state.h"
+#include "scene/engine_state.h"
 #include "gl_suite.h"
 #include "gl_window.h"
 

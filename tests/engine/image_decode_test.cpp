@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine3d.h"
-#include "image_decode.h"
+#include "images/image_decode.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "mip_chain.h"
+#include "images/mip_chain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 #include "libs/2d/overlay.h"
 #include "sky.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine3d.h"
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
    rasteriser gets vertices on the frustum's sides (a little outside them) and has nothing left
    to cut where it shows. Colours and texture coordinates are worked out at the plane's own
    vertices and interpolated along every cut, as GL's own clipping does. */
-#include "ground.h"
+#include "render/ground.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 /* camera.cpp — the camera's matrices, the frustum test and the placement of sprites and of the
    ground plane for one frame. Pure math: the same inputs give the same matrices on any context. */
-#include "camera.h"
+#include "render/camera.h"
 
 #include <algorithm>
 #include <cmath>

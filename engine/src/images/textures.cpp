@@ -15,10 +15,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine_state.h"
-#include "diagnostics.h"
-#include "image_decode.h"
-#include "mip_chain.h"
+#include "scene/engine_state.h"
+#include "api/diagnostics.h"
+#include "images/image_decode.h"
+#include "images/mip_chain.h"
 
 namespace e3d {
 

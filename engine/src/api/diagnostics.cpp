@@ -1,7 +1,7 @@
 /* diagnostics.cpp — formats the engine's error lines and hands each, whole, to the program's
    handler when it has set one, else prints it on stderr, so lines from several calls never
    interleave within a line. */
-#include "diagnostics.h"
+#include "api/diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>

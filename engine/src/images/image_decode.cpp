@@ -3,8 +3,8 @@
    through libjpeg, GIF through giflib, BMP and TGA through stb_image. No other format is decoded.
    In every format the size the header states is checked against the limit, and against the most
    its bytes can hold, before any memory is taken for pixels; rows take memory as they decode. */
-#include "image_decode.h"
-#include "diagnostics.h"
+#include "images/image_decode.h"
+#include "api/diagnostics.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #ifndef ENGINE3D_VISIBILITY_H
 #define ENGINE3D_VISIBILITY_H
 
-#include "camera.h"
+#include "render/camera.h"
 
 namespace e3d {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine_state.h"
-#include "pixel_memory.h"
+#include "scene/engine_state.h"
+#include "images/pixel_memory.h"
 
 namespace e3d {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "camera.h"
+#include "render/camera.h"
 
 namespace e3d {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagnostics.h"
-#include "engine_state.h"
+#include "api/diagnostics.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "camera.h"
+#include "render/camera.h"
 #include "crosstest.h"
-#include "engine_state.h"
+#include "scene/engine_state.h"
 #include "project.h"
 
 namespace e3d {

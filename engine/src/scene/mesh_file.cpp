@@ -12,8 +12,8 @@
 
 #include <tiny_obj_loader.h>
 
-#include "diagnostics.h"
-#include "engine_state.h"
+#include "api/diagnostics.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 namespace {

@@ -3,7 +3,7 @@
    them; draw.cpp and gl_state.cpp apply them every frame. */
 #include <cmath>
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 namespace {

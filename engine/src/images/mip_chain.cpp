@@ -1,7 +1,7 @@
 // mip_chain.cpp — mip levels and their reach, built on the CPU at upload. Each level is made in
 // one pass over the level above, and the reach of both kinds of texel in one pass over a level
 // that stops, on each row, at the first and last texel that gives anything.
-#include "mip_chain.h"
+#include "images/mip_chain.h"
 
 #include <algorithm>
 #include <cstddef>

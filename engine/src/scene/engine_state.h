@@ -13,8 +13,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine3d.h"
-#include "handles.h"
-#include "pixel_memory.h"
+#include "scene/handles.h"
+#include "images/pixel_memory.h"
 
 namespace e3d {
 

@@ -1,7 +1,7 @@
 /* pixel_memory.cpp — large pixel buffers mapped on their own, huge pages asked for; small ones
    from malloc. Under AddressSanitizer every buffer comes from malloc, so that a read or write
    past a buffer's end is still caught. */
-#include "pixel_memory.h"
+#include "images/pixel_memory.h"
 
 #include <sys/mman.h>
 

@@ -1,7 +1,7 @@
 /* visibility.cpp — what shows from a camera: shells that enclose the view, the cover and its
    rows, the part of a sprite its texture can give anything to, draws that add nothing. Every test
    errs towards drawing: where something cannot be shown hidden, it is drawn. */
-#include "visibility.h"
+#include "render/visibility.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #ifndef ENGINE3D_GL_STATE_H
 #define ENGINE3D_GL_STATE_H
 
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 

@@ -1,9 +1,9 @@
 /* gl_state.cpp — capability probing and the engine's fixed-function state: one function sets
    everything a frame relies on, one hands the context back, and the per-draw depth and blend
    modes are each written here once. */
-#include "gl_state.h"
+#include "render/gl_state.h"
 
-#include "camera.h"
+#include "render/camera.h"
 
 #include <algorithm>
 #include <cmath>

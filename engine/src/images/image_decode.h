@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine3d.h"
-#include "pixel_memory.h"
+#include "images/pixel_memory.h"
 
 namespace e3d {
 

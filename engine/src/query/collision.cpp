@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "crosstest.h"
-#include "engine_state.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 namespace {

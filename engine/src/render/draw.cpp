@@ -12,12 +12,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "camera.h"
-#include "diagnostics.h"
-#include "engine_state.h"
-#include "gl_state.h"
-#include "ground.h"
-#include "visibility.h"
+#include "render/camera.h"
+#include "api/diagnostics.h"
+#include "scene/engine_state.h"
+#include "render/gl_state.h"
+#include "render/ground.h"
+#include "render/visibility.h"
 
 namespace e3d {
 namespace {

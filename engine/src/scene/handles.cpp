@@ -1,8 +1,8 @@
 /* handles.cpp — turning the handles programs pass in into the engine's objects, and back. A null
    handle means "none" and passes quietly; a freed, cleared or made-up one is never followed: the
    operation is told to do nothing and one line says which operation was given what. */
-#include "diagnostics.h"
-#include "engine_state.h"
+#include "api/diagnostics.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 
