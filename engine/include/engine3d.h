@@ -30,29 +30,37 @@
    Drawing
      Every camera renders, in creation order. Order groups: orders > 0 (largest first, no depth
      test), then 0 (depth-tested), then < 0 (largest first, no depth test); within each, opaque
-     entities first, then blended ones far to near. A lit surface shows colour x texture x
-     (ambient + lights); full-bright, colour x texture. At most 8 lights are used, the first made.
+     entities first, then blended ones far to near. A lit surface -- a mesh, a sprite or the
+     ground plane alike -- shows colour x texture x (ambient + lights), each light's share faded by
+     its range and, for a spot light, cut to its cone; full-bright, colour x texture. At most 8
+     lights are used, the first made.
      RenderWorld sets every GL state it uses and hands the context back with the texture matrix
      the identity on every unit, the alpha function GL_ALWAYS, 0, and the modelview current.
 
    Bad input
-     Any operation given a null handle, or a handle of the wrong kind (a camera operation given a
-     mesh...), does nothing and returns 0, -1 or 0.0 as its type says. A missing or unreadable
-     file gives one error line naming it and the reason, and a null handle. Error lines start
-     "engine3d: " and go to stderr unless a handler is set. Colours are 0..255 and alphas 0..1,
-     used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
+     One rule for every operation: an argument it cannot use changes nothing and is said in one
+     error line naming the operation -- a dead handle or one of another kind, an entity of the
+     wrong kind (CameraZoom on a mesh), a number that is not finite (NaN, infinity: the old value
+     stays), a value outside what the operation takes (a reversed range, an unknown mode). What
+     returns something then returns 0, -1 or 0.0 as its type says. Null handles alone are silent
+     ("none"). Values the header calls clamped (segments, divisions) are clamped without a line.
+     A missing or unreadable file gives one error line naming it and the reason, and a null
+     handle. Error lines start "engine3d: " and go to stderr unless a handler is set; running out
+     of memory inside an operation is one such line too, never an exception. Colours are 0..255
+     and alphas 0..1, used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
      E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
      states, before decoding), as is a header stating more than the file's bytes can fill. An
      image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
      is reported in one line. Every texture is mip-mapped; its pixels are dropped once uploaded.
 
    Handles
-     Entity, Texture and Surface handles are opaque values that carry a slot and a generation;
-     they are checked on every call, never followed blindly. 0 means "none": as a parent it
-     means the root, anywhere else the operation does nothing and returns 0 or -1. A handle
-     whose object is gone -- freed by FreeEntity or FreeTexture, freed with an ancestor, its
-     mesh freed (surfaces), or cleared by ClearWorld -- and a value the engine never gave out
-     are refused the same way, with one error line naming the operation: never a crash, and
+     Entity, Texture and Surface handles are opaque values that carry a slot, their kind and a
+     generation; they are checked on every call, never followed blindly: a texture or surface
+     handle cast to Entity (or any other mix) is refused like a freed one. 0 means "none": as a
+     parent it means the root, anywhere else the operation does nothing and returns 0 or -1. A
+     handle whose object is gone -- freed by FreeEntity or FreeTexture, freed with an ancestor,
+     its mesh freed (surfaces), or cleared by ClearWorld -- and a value the engine never gave
+     out are refused the same way, with one error line naming the operation: never a crash, and
      never the newer object that took its place. A dead parent is not "none": Create and Load
      calls given one return 0 and EntityParent leaves the entity where it is. FreeEntity costs
      what the freed subtree holds, however many other entities there are.
@@ -127,28 +135,35 @@ typedef struct E3DTexture* Texture;
 typedef struct E3DSurface* Surface;
 typedef struct E3DBrush* Brush;
 
-/* ---- Errors: api/diagnostics.cpp ----------------------------------------------------------- */
+/* ---- Errors: api/diagnostics.cpp ------------------------------------------------------------- */
 typedef void (*E3DErrorHandler)(const char* line, void* user);
 void SetErrorHandler(E3DErrorHandler on_error, void* user); /* each error line ("engine3d: ...",
-                                 no newline) goes to on_error(line, user) instead of stderr; 0 restores stderr */
+                                 no newline) goes to on_error(line, user) instead of stderr; 0
+                                 restores stderr. Lines are sent when the operation that said
+                                 them is over, so the handler may call any operation (free,
+                                 clear, load...) or leave by longjmp: nothing is held open. An
+                                 operation keeps at most 16 lines; the rest are counted in one */
 
-/* ---- Setup and world: render/draw.cpp (UpdateWorld, ClearWorld: scene/scene_graph.cpp) ------- */
+/* ---- Setup and world: api/world_api.cpp (drawing: render/) ----------------------------------- */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to the current GL
                                  context; width, height in pixels (<= 0: the GL viewport's size);
                                  depth, mode, rate unused (the window is the program's);
-                                 no context: one error line, nothing drawn */
+                                 no context, or one the engine cannot draw with (OpenGL ES, a
+                                 core or forward-compatible profile: no fixed-function
+                                 pipeline; no depth buffer): one error line, nothing drawn.
+                                 Textures made before it wait and are uploaded here */
 void UpdateWorld(float anim_speed);                       /* nothing moves by itself: a no-op  */
 void RenderWorld(void);                                   /* clear and draw every camera's view */
 void ClearWorld(int entities, int brushes, int textures); /* free what the non-zero flags name  */
 
-/* --- Entities: scene/scene_graph.cpp (sprites, meshes, spheres, planes: scene/meshes.cpp;
-        cube, cylinder, cone: scene/primitives.cpp; LoadSprite: images/textures.cpp). parent 0:
-        a root entity. ------------------------------------------------------------------- */
+/* --- Entities: api/entity_api.cpp (the shapes: scene/meshes.cpp, scene/primitives.cpp;
+        LoadSprite: images/textures.cpp). parent 0: a root entity. A dead parent: 0. ------- */
 Entity CreateCamera(Entity parent);                  /* see Defaults above                        */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
 Entity CreateMesh(Entity parent);                    /* empty mesh, add surfaces to it            */
-Entity CreateLight(int type, Entity parent);         /* E3D_LIGHT_*; any other type: directional  */
+Entity CreateLight(int type, Entity parent);         /* E3D_LIGHT_*; any other type: one line and
+                                                        a directional light                     */
 Entity CreateSphere(int segments, Entity parent);    /* radius 1, 2n slices by n stacks, n 2..100
                                                         (clamped); u around, v pole (+y) to pole  */
 Entity CreatePlane(int divisions, Entity parent);    /* endless ground at the entity's y, seen
@@ -165,21 +180,21 @@ Entity CreateCone(int segments, int solid, Entity parent); /* apex (0,1,0), base
 Entity LoadSprite(const char* file, int flags, Entity parent); /* CreateSprite + LoadTexture;
                                                         0 when the image cannot be loaded       */
 
-/* ---- Meshes: scene/meshes.cpp (MeshCullRadius: scene/scene_graph.cpp) ------------------------ */
+/* ---- Meshes: api/mesh_api.cpp (MeshCullRadius: api/entity_api.cpp) --------------------------- */
 Surface CreateSurface(Entity mesh, Brush brush);     /* new surface on a mesh; brush ignored      */
 int AddVertex(Surface s, float x, float y, float z, float u, float v, float w); /* vertex index;
                                                         w unused; normals are made from the
                                                         triangles (area-weighted) before drawing */
 void VertexColor(Surface s, int vertex, float red, float green, float blue, float alpha);
                                                      /* shown with E3D_FX_VERTEX_COLORS; bad
-                                                        index: nothing; default white, alpha 1   */
+                                                        index refused; default white, alpha 1    */
 int AddTriangle(Surface s, int v0, int v1, int v2);  /* triangle index, -1 for a bad vertex index */
 void ScaleMesh(Entity mesh, float x, float y, float z); /* scale the vertices themselves          */
 void FlipMesh(Entity mesh);                          /* reverse every triangle and normal         */
 void MeshCullRadius(Entity e, float radius);         /* radius used for frustum culling; < 0:
                                                         from the geometry (the default)          */
 
-/* ---- Transforms: scene/scene_graph.cpp ------------------------------------------------------- */
+/* ---- Transforms: api/transform_api.cpp (scene/transforms.cpp) -------------------------------- */
 void PositionEntity(Entity e, float x, float y, float z, int global);
 void ScaleEntity(Entity e, float x, float y, float z, int global); /* default 1, 1, 1           */
 void RotateEntity(Entity e, float pitch, float yaw, float roll, int global); /* absolute        */
@@ -190,38 +205,43 @@ void PointEntity(Entity e, Entity target, float roll); /* turn +z toward the tar
 void EntityParent(Entity e, Entity parent, int global); /* global 1 keeps the world transform;
                                                         a parent below e: nothing (no cycles)    */
 
-/* ---- Reading transforms back, moving: scene/transforms_api.cpp. global 1: the world's values, 0:
-        the parent's space. A null handle reads 0. ---------------------------------------- */
+/* ---- Reading transforms back, moving: api/transform_api.cpp. global 1: the world's values,
+        0: the parent's space. A null handle reads 0. -------------------------------------- */
 float EntityX(Entity e, int global);                 /* position                                  */
 float EntityY(Entity e, int global);
 float EntityZ(Entity e, int global);
-float EntityPitch(Entity e, int global);             /* -90..90; angles RotateEntity takes back   */
+float EntityPitch(Entity e, int global);             /* -90..90; angles RotateEntity takes back.
+                                                        Global angles are those of the drawn +z
+                                                        and +y axes, under any parent scale      */
 float EntityYaw(Entity e, int global);               /* above -180, up to 180                     */
-float EntityRoll(Entity e, int global);              /* above -180, up to 180; 0 when facing straight up or
-                                                        down (the turn is all yaw then)          */
+float EntityRoll(Entity e, int global);              /* above -180, up to 180; 0 when facing
+                                                        straight up or down (all yaw then)       */
 float EntityScaleX(Entity e, int global);            /* global: times every ancestor's scale      */
 float EntityScaleY(Entity e, int global);
 float EntityScaleZ(Entity e, int global);
-void MoveEntity(Entity e, float x, float y, float z); /* step along its own (turned) axes         */
+void MoveEntity(Entity e, float x, float y, float z); /* step along its own (turned) axes, in its
+                                                        parent's units (a parent scaled 2 makes
+                                                        the step twice as long in the world)     */
 void TranslateEntity(Entity e, float x, float y, float z, int global); /* step along the parent's
-                                                        axes, or the world's (global 1)          */
+                                                        axes in its units, or the world's axes in
+                                                        world units (global 1)                   */
 
-/* ---- Appearance: scene/scene_graph.cpp (EntityTexture: images/textures.cpp; ScaleSprite,
-        SpriteViewMode: scene/meshes.cpp) ------------------------------------------------------- */
+/* ---- Appearance: api/entity_api.cpp (EntityTexture: images/textures.cpp; ScaleSprite,
+        SpriteViewMode: api/mesh_api.cpp) ---------------------------------------------- */
 void ShowEntity(Entity e);
 void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
 void FreeEntity(Entity e);                           /* free the entity and all its children      */
 void EntityTexture(Entity e, Texture t, int frame, int index); /* frame unused; index 0 only
                                                         (one layer; others ignored); t 0: nothing */
-void EntityBlend(Entity e, int blend);               /* E3D_BLEND_*; other values ignored         */
-void EntityFX(Entity e, int fx);                     /* E3D_FX_* bits combined; 0: none            */
+void EntityBlend(Entity e, int blend);               /* E3D_BLEND_*; others refused              */
+void EntityFX(Entity e, int fx);                     /* E3D_FX_* bits combined; 0: none           */
 void EntityOrder(Entity e, int order);               /* != 0: no depth test; >0 before, <0 after  */
 void EntityAlpha(Entity e, float alpha);             /* 0..1; 0 is not drawn at all               */
 void EntityColor(Entity e, float red, float green, float blue); /* 0..255; for a light its colour */
 void ScaleSprite(Entity sprite, float x, float y);   /* half-sizes of the quad (default 1, 1)     */
-void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; other values ignored        */
+void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; others refused             */
 void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
-                                                        0 < near < far, else ignored             */
+                                                        0 < near < far, else refused             */
 
 /* ---- Collisions: query/collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
         their surfaces must share a point: one wholly inside another does not touch it. ---- */
@@ -238,11 +258,11 @@ Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f
                                      not a regular file, too large, unparsable, no faces or a face
                                      index out of range: one error line and 0 */
 
-/* --- Cameras and lights: render/camera_api.cpp, query/picking.cpp (drawn by render/draw.cpp).
-        A camera operation given another kind of entity, or NaN, does nothing. ----------- */
+/* --- Cameras and lights: api/camera_api.cpp, query/picking.cpp (drawn by render/). A camera
+        operation given another kind of entity, or NaN, does nothing but say so. ------- */
 void CameraZoom(Entity camera, float zoom);          /* 1 / tan(half the horizontal field of
                                                         view): 1 is 90 deg (default), 2 about
-                                                        53 deg; <= 0 ignored                     */
+                                                        53 deg; <= 0 refused                     */
 void CameraViewport(Entity camera, int x, int y, int width, int height); /* window pixels from
                                                         the top left; width or height <= 0: the
                                                         whole Graphics3D size (the default)      */
@@ -251,17 +271,19 @@ void CameraClsColor(Entity camera, float red, float green, float blue); /* 0..25
                                                         drawing. Without, it draws over what is
                                                         there: black at the start of each
                                                         RenderWorld, or the cameras before it    */
-void CameraFogMode(Entity camera, int mode);         /* E3D_FOG_*; others ignored. Entities with
+void CameraFogMode(Entity camera, int mode);         /* E3D_FOG_*; others refused. Entities with
                                                         E3D_FX_NO_FOG are never fogged           */
 void CameraFogRange(Entity camera, float near_distance, float far_distance); /* eye distances
                                                         where fog starts and is whole; default 1,
-                                                        1000; needs 0 <= near < far              */
+                                                        1000; needs 0 <= near < far, else refused */
 void CameraFogColor(Entity camera, float red, float green, float blue); /* 0..255, default black */
 void LightColor(Entity light, float red, float green, float blue); /* 0..255, default white; as
                                                         EntityColor on a light                   */
 void LightRange(Entity light, float range);          /* point and spot lights: half strength at
                                                         this distance, 1 / (1 + (d / range)^2);
                                                         <= 0: never fades (the default)          */
+void LightCone(Entity light, float degrees);         /* spot lights: the half-angle round +z they
+                                                        light, above 0 up to 90; default 45      */
 void AmbientLight(float red, float green, float blue); /* 0..255 for every lit surface; default
                                                         127, 127, 127                            */
 int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y);

@@ -113,7 +113,11 @@ TEST_F(Api, PositionAnglesAndScaleReadBackInTheParentsSpaceAndTheWorlds) {
   EXPECT_TRUE(Close(Position(child, 0), {0, 1, 5}));
   EXPECT_TRUE(Close(Position(child, 1), {10 - 5 * 4, 3, 0}));
   EXPECT_TRUE(Close(Angles(child, 0), {10, 20, 0}, 1e-2f));
-  EXPECT_TRUE(Close(Angles(child, 1), {10, 110, 0}, 1e-2f));
+  // The drawn +z: the child's (-cos 10 sin 20, sin 10, cos 10 cos 20) scaled by (2, 3, 4) is
+  // (-0.6736, 0.5209, 3.7017); the parent's yaw of 90 takes (a, b, c) to (-c, b, a), giving
+  // (-3.7017, 0.5209, -0.6736) / 3.7984: pitch asin(0.13715) = 7.883, yaw atan2(0.97454,
+  // -0.17734) = 100.314. The unevenly scaled parent tips it off the 10, 110 of the turns alone.
+  EXPECT_TRUE(Close(Angles(child, 1), {7.883f, 100.314f, 0}, 1e-2f));
   EXPECT_TRUE(Close({EntityScaleX(child, 0), EntityScaleY(child, 0), EntityScaleZ(child, 0)},
                     {0.5f, 2, 1}));
   EXPECT_TRUE(

@@ -246,7 +246,21 @@ TEST_F(Handles, DeadEntityHandleGivenToAnyOperationDoesNothingAndSaysSoInOneLine
          t.BuildLiveScene();
          return reinterpret_cast<Entity>(std::uintptr_t{0x7654321});
        },
-       "is no entity handle"}};
+       "is not an entity handle"},
+      // Handles of another kind share slot numbers with entities: a texture or surface handle
+      // given as an entity must not reach the entity in the same slot.
+      {"of a texture",
+       [](Handles& t) {
+         t.BuildLiveScene();
+         return reinterpret_cast<Entity>(t.live_texture_);
+       },
+       "is a texture handle, not an entity handle"},
+      {"of a surface",
+       [](Handles& t) {
+         t.BuildLiveScene();
+         return reinterpret_cast<Entity>(t.live_surface_);
+       },
+       "is a surface handle, not an entity handle"}};
   for (const DeadEntity& way : ways) {
     for (const EntityOp& op : EntityOps()) {
       SCOPED_TRACE(std::string(op.name) + " on a handle " + way.how);
@@ -333,6 +347,40 @@ TEST_F(Handles, DeadSurfaceAndTextureHandlesDoNothingAndSaySoInOneLine) {
       EXPECT_EQ(lines[0].rfind(std::string("engine3d: ") + op.name + ": ", 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find("was freed or cleared"), std::string::npos) << lines[0];
     }
+  }
+}
+
+// A live handle of one kind given where another kind is taken names nothing there, whatever
+// object of that kind sits in the same slot.
+TEST_F(Handles, HandleOfAnotherKindIsRefusedInOneLine) {
+  BuildLiveScene();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto as_texture = [](auto h) { return reinterpret_cast<Texture>(h); };
+  const auto as_surface = [](auto h) { return reinterpret_cast<Surface>(h); };
+  struct Case {
+    const char* op;
+    const char* says;
+    std::function<std::intptr_t()> call;
+  } cases[] = {
+      {"FreeTexture", "is an entity handle, not a texture handle",
+       [&] { return FreeTexture(as_texture(live_sprite_)), 0; }},
+      {"ScaleTexture", "is a surface handle, not a texture handle",
+       [&] { return ScaleTexture(as_texture(live_surface_), 2, 2), 0; }},
+      {"AddVertex", "is a texture handle, not a surface handle",
+       [&] { return std::intptr_t{AddVertex(as_surface(live_texture_), 1, 1, 1, 0, 0, 0) + 1}; }},
+      {"AddTriangle", "is an entity handle, not a surface handle",
+       [&] { return std::intptr_t{AddTriangle(as_surface(live_mesh_), 0, 0, 0) + 1}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const std::string before = Snapshot();
+    std::intptr_t result = 1;
+    const auto lines = LinesOf([&] { result = c.call(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Snapshot(), before) << "nothing changed";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(std::string("engine3d: ") + c.op + ": ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
   }
 }
 

@@ -308,6 +308,9 @@ void LightColor(Entity light, float red, float green, float blue) {
 void LightRange(Entity light, float range) {
   Record("LightRange", {H(light), F(range)});
 }
+void LightCone(Entity light, float degrees) {
+  Record("LightCone", {H(light), F(degrees)});
+}
 void AmbientLight(float red, float green, float blue) {
   Record("AmbientLight", {F(red), F(green), F(blue)});
 }

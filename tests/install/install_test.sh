@@ -182,8 +182,19 @@ install)
   [ -L "$libdir/libengine3d.so" ] && [ -L "$libdir/$soname" ] ||
     fail "libengine3d.so and $soname are not links to the versioned file"
 
+  # One version everywhere: the header's is the library file's, pkg-config's and the CMake
+  # package's (find_package below asks for exactly it).
+  header_version=$(sed -n 's/^#define E3D_VERSION_\(MAJOR\|MINOR\|PATCH\) \+\([0-9]\+\).*/\2/p' \
+    "$prefix/include/engine3d.h" | paste -sd.)
+  [[ $header_version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "engine3d.h states no version ('$header_version')"
+  [ -f "$libdir/libengine3d.so.$header_version" ] ||
+    fail "the library is not libengine3d.so.$header_version: $(ls "$libdir" | tr '\n' ' ')"
+  [ "$soname" = "libengine3d.so.${header_version%%.*}" ] || fail "SONAME $soname for version $header_version"
+
   # pkg-config, as a Makefile would use it.
   export PKG_CONFIG_PATH=$libdir/pkgconfig
+  pc_version=$(pkg-config --modversion engine3d)
+  [ "$pc_version" = "$header_version" ] || fail "engine3d.pc says $pc_version, engine3d.h $header_version"
   # shellcheck disable=SC2046,SC2086
   cc -std=gnu11 -Wall -Wextra -Werror $cflags -o "$work/globe_pkgconfig" "$source/examples/spinning_globe.c" \
     $(pkg-config --cflags --libs engine3d sdl2) -Wl,-rpath,"$libdir" >"$work/cc.log" 2>&1 ||
@@ -192,10 +203,10 @@ install)
   # find_package, as a CMake project would.
   mkdir -p "$work/outside"
   cp "$source/examples/spinning_globe.c" "$source/tests/install/support_user.cpp" "$work/outside/"
-  cat >"$work/outside/CMakeLists.txt" <<'CMAKE'
+  cat >"$work/outside/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(outside C)
-find_package(engine3d 1 REQUIRED)
+find_package(engine3d $header_version EXACT REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_executable(globe_cmake spinning_globe.c)

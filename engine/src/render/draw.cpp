@@ -1,4 +1,4 @@
-/* draw.cpp — RenderWorld and what it draws: each shown camera in creation order, its draw list
+/* draw.cpp — binding to a context and drawing the world: each shown camera in creation order, its draw list
    (shown, drawable, in the frustum, not enclosed) sorted into order groups with opaque before
    blended, and each entry drawn in small steps — depth use, surface state, texture, placement,
    geometry — inside the box of the window that visibility leaves it. */
@@ -465,18 +465,12 @@ void release_buffers(E3DEntity& e) {
   }
 }
 
-}  // namespace e3d
-
-using namespace e3d;
-
-extern "C" {
-
-void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/) {
+bool bind_graphics(int width, int height) {
   EngineState& s = state();
-  if (!probe_capabilities(s)) {
-    report("Graphics3D: no OpenGL context is current");
-    s.graphics_ready = false;
-    return;
+  s.graphics_ready = false;
+  if (const char* why = probe_capabilities(s)) {
+    report("Graphics3D: %s; nothing will be drawn", why);
+    return false;
   }
   if (width <= 0 || height <= 0) {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -499,12 +493,14 @@ void Graphics3D(int width, int height, int /*depth*/, int /*mode*/, int /*rate*/
   make_edge_mask(s);
   s.graphics_ready = true;
   upload_pending_textures();
+  return true;
 }
 
-void RenderWorld(void) {
+void render_world() {
   EngineState& s = state();
   if (!s.graphics_ready) return;
   update_world_matrices();
+  s.lighting = gather_lighting(s);
   set_frame_state(s);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1.0);
@@ -519,4 +515,4 @@ void RenderWorld(void) {
   hand_back_state(s);
 }
 
-}  // extern "C"
+}  // namespace e3d

@@ -4,6 +4,7 @@
 #include "render/gl_state.h"
 
 #include "render/camera.h"
+#include "render/lighting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,12 @@
 namespace e3d {
 namespace {
 
-constexpr int kMaxLights = 8;
 constexpr int kMaxTextureUnits = 8;
+constexpr const char* kEsVersionPrefix = "OpenGL ES";
+constexpr int kFirstVersionWithProfiles = 32;       // 3.2
+constexpr int kFirstVersionWithContextFlags = 30;   // 3.0
+constexpr int kStaleErrors = 16;                    // errors cleared before the depth query
+constexpr float kNoSpotCutoff = 180.0f;  // GL's value for a light that shines every way
 constexpr int kClipPlanes = 6;
 // Enough to keep the cloud layer sharp towards the horizon; more costs fill for no visible gain.
 constexpr float kMaxAnisotropy = 8.0f;
@@ -68,12 +73,33 @@ void reset_texture_units(const EngineState& s) {
 
 }  // namespace
 
-bool probe_capabilities(EngineState& s) {
+const char* probe_capabilities(EngineState& s) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version) return false;
+  if (!version) return "no OpenGL context is current";
+  // The engine draws with the fixed-function pipeline: an ES context, a core profile or a
+  // forward-compatible context has none, and would draw nothing while GL reports errors.
+  if (std::strncmp(version, kEsVersionPrefix, std::strlen(kEsVersionPrefix)) == 0)
+    return "an OpenGL ES context has no fixed-function pipeline";
   int major = 1, minor = 0;
   std::sscanf(version, "%d.%d", &major, &minor);
   const int ver = major * 10 + minor;
+  if (ver >= kFirstVersionWithProfiles) {
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if (profile & GL_CONTEXT_CORE_PROFILE_BIT)
+      return "a core-profile context has no fixed-function pipeline";
+  }
+  if (ver >= kFirstVersionWithContextFlags) {
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)
+      return "a forward-compatible context has no fixed-function pipeline";
+  }
+  for (int i = 0; i < kStaleErrors && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors left by earlier calls, or by a query this context lacks
+  GLint depth_bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+  if (depth_bits <= 0) return "the context has no depth buffer";
   const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   s.npot_textures = ver >= 20 || has_extension(ext, "GL_ARB_texture_non_power_of_two");
   s.max_anisotropy = 1.0f;
@@ -91,7 +117,7 @@ bool probe_capabilities(EngineState& s) {
   GLint units = 1;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   s.texture_units = std::clamp(static_cast<int>(units), 1, kMaxTextureUnits);
-  return true;
+  return nullptr;
 }
 
 void set_depth_use(DepthUse use) {
@@ -167,8 +193,8 @@ void set_frame_state(const EngineState& s) {
   glEnable(GL_NORMALIZE);  // entities are scaled, often unevenly
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
-  // The ambient light, 127 of 255 on every channel unless AmbientLight says otherwise.
-  const GLfloat ambient[4] = {s.ambient.r / 255.0f, s.ambient.g / 255.0f, s.ambient.b / 255.0f,
+  // The ambient light of the frame's one description of its lights.
+  const GLfloat ambient[4] = {s.lighting.ambient.r, s.lighting.ambient.g, s.lighting.ambient.b,
                               1.0f};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
@@ -190,15 +216,13 @@ void set_frame_state(const EngineState& s) {
 void set_lights(const Camera& cam, const EngineState& s) {
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&cam.view[0][0]);  // light positions are given in the world
-  int n = 0;
-  for (const auto& owned : s.entities) {
-    const E3DEntity& e = *owned;
-    if (e.kind != Kind::Light || !e.shown || n == kMaxLights) continue;
-    const GLenum light = static_cast<GLenum>(GL_LIGHT0 + n++);
-    const glm::vec3 pos(e.world[3]);
-    const glm::vec3 dir = glm::normalize(glm::vec3(e.world[2]));
-    const GLfloat diffuse[4] = {e.color.r / 255.0f, e.color.g / 255.0f, e.color.b / 255.0f, 1};
-    const GLfloat black[4] = {0, 0, 0, 1};
+  const GLfloat black[4] = {0, 0, 0, 1};
+  for (int n = 0; n < s.lighting.count; ++n) {
+    const LightSource& src = s.lighting.lights[n];
+    const GLenum light = static_cast<GLenum>(GL_LIGHT0 + n);
+    const glm::vec3& pos = src.position;
+    const glm::vec3& dir = src.direction;
+    const GLfloat diffuse[4] = {src.diffuse.r, src.diffuse.g, src.diffuse.b, 1};
     glLightfv(light, GL_AMBIENT, black);
     glLightfv(light, GL_DIFFUSE, diffuse);
     glLightfv(light, GL_SPECULAR, black);
@@ -207,21 +231,21 @@ void set_lights(const Camera& cam, const EngineState& s) {
     // With a range, 1 / (1 + (d / range)^2): half strength at that distance. GL ignores the
     // attenuation of directional lights.
     glLightf(light, GL_QUADRATIC_ATTENUATION,
-             e.light_range > 0.0f ? 1.0f / (e.light_range * e.light_range) : 0.0f);
-    if (e.light_type == E3D_LIGHT_DIRECTIONAL) {
+             src.range > 0.0f ? 1.0f / (src.range * src.range) : 0.0f);
+    if (src.directional) {
       const GLfloat towards[4] = {-dir.x, -dir.y, -dir.z, 0};  // GL wants the way to the light
       glLightfv(light, GL_POSITION, towards);
-      glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+      glLightf(light, GL_SPOT_CUTOFF, kNoSpotCutoff);
     } else {
       const GLfloat at[4] = {pos.x, pos.y, pos.z, 1};
       glLightfv(light, GL_POSITION, at);
-      if (e.light_type == E3D_LIGHT_SPOT) {
+      if (src.spot) {
         const GLfloat spot[3] = {dir.x, dir.y, dir.z};
         glLightfv(light, GL_SPOT_DIRECTION, spot);
-        glLightf(light, GL_SPOT_CUTOFF, 45.0f);
+        glLightf(light, GL_SPOT_CUTOFF, src.cone);
         glLightf(light, GL_SPOT_EXPONENT, 0.0f);
       } else {
-        glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+        glLightf(light, GL_SPOT_CUTOFF, kNoSpotCutoff);
       }
     }
     glEnable(light);

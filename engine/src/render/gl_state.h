@@ -8,8 +8,9 @@
 
 namespace e3d {
 
-// Fills the capability fields of the state from the current context; false with no context.
-bool probe_capabilities(EngineState& s);
+// Fills the capability fields of the state from the current context; nullptr when the engine
+// can draw with it, else why not (no context, no fixed-function pipeline, no depth buffer).
+const char* probe_capabilities(EngineState& s);
 
 // Every piece of GL state the engine's drawing relies on, set before the first camera draws.
 void set_frame_state(const EngineState& s);

@@ -6,6 +6,8 @@
    vertices and interpolated along every cut, as GL's own clipping does. */
 #include "render/ground.h"
 
+#include "render/lighting.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +17,7 @@ namespace {
 // The clipped polygon reaches this far past the window's edges, as a share of the half-width:
 // about two pixels, so that rounding can never open a gap at the edge.
 constexpr double kGuardBand = 1.004;
-constexpr int kMaxLights = 8;                           // as many as set_lights places
 constexpr int kMaxCorners = 9;                          // a triangle cut by five planes
-constexpr double kSpotCutoffCos = 0.70710678118654752;  // spots light 45 degrees round their axis
-constexpr float kAmbient = 127.0f / 255.0f;
 
 using Corner = GroundCorner;
 
@@ -43,40 +42,6 @@ int clip(Corner* poly, int n, const glm::dvec4& plane) {
   return m;
 }
 
-struct Light {
-  bool directional, spot;
-  glm::dvec3 position, direction;  // world; direction along the light's +z
-  glm::dvec3 diffuse;
-};
-
-// The same lights, in the same order and with the same meaning, as set_lights gives GL.
-int gather_lights(const EngineState& s, Light* lights) {
-  int n = 0;
-  for (const auto& owned : s.entities) {
-    const E3DEntity& e = *owned;
-    if (e.kind != Kind::Light || !e.shown || n == kMaxLights) continue;
-    lights[n++] = Light{e.light_type == E3D_LIGHT_DIRECTIONAL, e.light_type == E3D_LIGHT_SPOT,
-                        glm::dvec3(e.world[3]), glm::normalize(glm::dvec3(e.world[2])),
-                        glm::dvec3(e.color) / 255.0};
-  }
-  return n;
-}
-
-// Fixed-function lighting as the engine sets it: the colour material gives ambient and diffuse,
-// lights have no ambient or specular part and no attenuation, the model ambient is 127/255.
-glm::dvec4 lit(const glm::dvec4& base, const glm::dvec3& position, const glm::dvec3& normal,
-               const Light* lights, int count) {
-  glm::dvec3 sum = glm::dvec3(kAmbient) * glm::dvec3(base);
-  for (int i = 0; i < count; ++i) {
-    const Light& l = lights[i];
-    const glm::dvec3 to_light =
-        l.directional ? -l.direction : glm::normalize(l.position - position);
-    if (l.spot && glm::dot(-to_light, l.direction) < kSpotCutoffCos) continue;
-    sum += l.diffuse * glm::dvec3(base) * std::max(0.0, glm::dot(normal, to_light));
-  }
-  return glm::dvec4(glm::clamp(sum, 0.0, 1.0), glm::clamp(base.a, 0.0, 1.0));
-}
-
 }  // namespace
 
 void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
@@ -89,9 +54,7 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
   const glm::dmat4 to_world(model);
   const glm::dmat4 to_view = glm::inverse(glm::dmat4(cam.world));
   const glm::dmat3 normal_to_world = glm::transpose(glm::inverse(glm::dmat3(to_world)));
-  Light lights[kMaxLights];
   const bool lighting = !(e.fx & E3D_FX_FULLBRIGHT);
-  const int light_count = lighting ? gather_lights(s, lights) : 0;
   const glm::dvec4 tint(glm::dvec3(e.color) / 255.0, e.alpha);
   const bool vertex_colors = (e.fx & E3D_FX_VERTEX_COLORS) != 0;
   // The texture's coordinates as the texture matrix gave them: fixed in the world as the plane
@@ -122,7 +85,7 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
           vertex_colors ? glm::dvec4(v.color) * glm::dvec4(1, 1, 1, e.alpha) : tint;
       const glm::dvec3 normal = glm::normalize(normal_to_world * glm::dvec3(v.normal));
       corners[i] = Corner{glm::dvec3(to_view * glm::dvec4(world, 1.0)),
-                          lighting ? lit(base, world, normal, lights, light_count) : base,
+                          lighting ? light_vertex(s.lighting, base, world, normal) : base,
                           glm::dvec2(v.uv) * uv_scale + uv_offset};
     }
     for (std::size_t t = 0; t + 2 < surf->indices.size(); t += 3) {

@@ -12,9 +12,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "api/diagnostics.h"
 #include "engine3d.h"
 #include "scene/handles.h"
 #include "images/pixel_memory.h"
+#include "render/lighting.h"
 
 namespace e3d {
 
@@ -125,6 +127,7 @@ struct E3DEntity {
   // Lights (their colour is `color`).
   int light_type = E3D_LIGHT_DIRECTIONAL;
   float light_range = 0.0f;  // > 0: half strength at this distance; 0: no falling off
+  float light_cone = e3d::kDefaultSpotCone;  // spot lights: half-angle in degrees
 
   // Per-frame cache filled by RenderWorld.
   glm::mat4 world{1.0f};
@@ -203,9 +206,9 @@ struct EngineState {
   std::uint64_t next_serial = 1;
 
   // What the handles given out name. A handle that is freed or cleared stays known as stale.
-  HandleTable<E3DEntity> entity_handles;
-  HandleTable<E3DTexture> texture_handles;
-  HandleTable<E3DSurface> surface_handles;
+  HandleTable<E3DEntity, HandleKind::Entity> entity_handles;
+  HandleTable<E3DTexture, HandleKind::Texture> texture_handles;
+  HandleTable<E3DSurface, HandleKind::Surface> surface_handles;
 
   bool graphics_ready = false;
   int width = 0, height = 0;
@@ -218,6 +221,7 @@ struct EngineState {
   int texture_units = 1;
   float max_anisotropy = 1.0f;  // 1: the context has no anisotropic filtering
   glm::vec3 ambient{127.0f};    // AmbientLight, 0..255
+  Lighting lighting;            // the lights this frame is drawn with, gathered by RenderWorld
 
   // The visibility tests (visibility.h): only what shows is shaded. Off only to compare the
   // picture with that of drawing everything.
@@ -227,6 +231,10 @@ struct EngineState {
   std::vector<E3DEntity*> enclosing_shells;  // this camera's opaque shells round it
   std::vector<glm::vec4> scratch_colors;
   GroundBuffers ground;  // the ground clipped to the view, this frame
+  Diagnostics diagnostics;  // the error handler and the lines waiting for a call to end
+  // Scratch space kept between calls so that walking the tree allocates nothing once sized.
+  std::vector<const E3DEntity*> ancestor_chain;  // world_matrix's walk up from an entity
+  std::vector<E3DEntity*> walk_stack;            // update_world_matrices' walk down the tree
 };
 
 EngineState& state();
@@ -260,6 +268,7 @@ void update_world_matrices();               // fills world and shown for every e
 void free_entity(E3DEntity* e);  // e and its subtree, in time proportional to the subtree
 void attach(E3DEntity* e, E3DEntity* parent);  // as parent's last child; e has no parent
 void detach(E3DEntity* e);                     // from its parent, if any
+void clear_world(bool entities, bool textures);  // frees every entity and/or every texture
 
 // Meshes and primitives (meshes.cpp).
 E3DSurface* add_surface(
@@ -268,11 +277,25 @@ float local_radius(E3DEntity& e);     // refreshes the cached bounds when needed
 void refresh_normals(E3DSurface& s);  // averages face normals of a hand-built surface
 void build_sphere(E3DEntity& e, int segments);
 void build_plane(E3DEntity& e, int divisions);
+// Checked by the caller: a live surface, a vertex index inside it, finite numbers.
+int add_vertex(E3DSurface& s, const glm::vec3& position, const glm::vec2& uv);
+void vertex_color(E3DSurface& s, std::size_t vertex, const glm::vec4& rgba);
+int add_triangle(E3DSurface& s, std::uint32_t v0, std::uint32_t v1, std::uint32_t v2);
+void scale_mesh(E3DEntity& mesh, const glm::vec3& k);
+void flip_mesh(E3DEntity& mesh);
+
+// Primitives (primitives.cpp): a new surface on e holding the shape.
+void build_cube(E3DEntity& e);
+void build_round(E3DEntity& e, int segments, bool solid, bool cone);  // a cylinder or cone
 // The sprite's world orientation for a camera at cam_world (view modes 1-4).
 glm::quat sprite_rotation(const E3DEntity& sprite, const glm::mat4& cam_world);
 
 // Drawing (draw.cpp).
 void release_buffers(E3DEntity& e);  // drops the entity's GL buffer objects
+// Binds the engine to the current context (the Graphics3D size; <= 0: the GL viewport's); false,
+// with one line, when there is none or the engine cannot draw with it.
+bool bind_graphics(int width, int height);
+void render_world();  // clears and draws every camera's view
 
 // Textures (textures.cpp).
 void upload_pending_textures();

@@ -8,21 +8,37 @@ namespace e3d {
 
 namespace {
 
-template <typename T, typename Handle>
-T* lookup(const HandleTable<T>& table, Handle h, const char* what, const char* op) {
+const char* kind_name(std::uintptr_t value) {
+  switch (static_cast<HandleKind>(handle_kind_bits(value, kHandleIndexBits))) {
+    case HandleKind::Entity:
+      return "an entity";
+    case HandleKind::Texture:
+      return "a texture";
+    case HandleKind::Surface:
+      return "a surface";
+  }
+  return "no";
+}
+
+template <typename T, HandleKind K, typename Handle>
+T* lookup(const HandleTable<T, K>& table, Handle h, const char* what, const char* op) {
   if (!h) return nullptr;
   const auto value = reinterpret_cast<std::uintptr_t>(h);
   switch (table.status(value)) {
     case HandleStatus::Live:
       return table.find(value);
     case HandleStatus::Stale:
-      report("%s: the %s handle %#jx was freed or cleared; nothing done", op, what,
+      report("%s: %s handle %#jx was freed or cleared; nothing done", op, what,
              static_cast<std::uintmax_t>(value));
+      return nullptr;
+    case HandleStatus::OtherKind:
+      report("%s: %#jx is %s handle, not %s handle; nothing done", op,
+             static_cast<std::uintmax_t>(value), kind_name(value), what);
       return nullptr;
     case HandleStatus::Foreign:
       break;
   }
-  report("%s: %#jx is no %s handle this engine gave out; nothing done", op,
+  report("%s: %#jx is not %s handle this engine gave out; nothing done", op,
          static_cast<std::uintmax_t>(value), what);
   return nullptr;
 }
@@ -35,15 +51,15 @@ Handle to_handle(std::uintptr_t value) {
 }  // namespace
 
 E3DEntity* entity_of(Entity h, const char* op) {
-  return lookup(state().entity_handles, h, "entity", op);
+  return lookup(state().entity_handles, h, "an entity", op);
 }
 
 E3DTexture* texture_of(Texture h, const char* op) {
-  return lookup(state().texture_handles, h, "texture", op);
+  return lookup(state().texture_handles, h, "a texture", op);
 }
 
 E3DSurface* surface_of(Surface h, const char* op) {
-  return lookup(state().surface_handles, h, "surface", op);
+  return lookup(state().surface_handles, h, "a surface", op);
 }
 
 bool parent_of(Entity h, const char* op, E3DEntity** parent) {

@@ -138,92 +138,31 @@ glm::quat sprite_rotation(const E3DEntity& sprite, const glm::mat4& cam_world) {
   }
 }
 
-}  // namespace e3d
-
-using namespace e3d;
-
-extern "C" {
-
-// A parent given as a dead handle makes the Create calls below do nothing, as any other
-// operation would; a null parent means none.
-Entity CreateMesh(Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  return handle_of(create_entity(Kind::Mesh, p));
+int add_vertex(E3DSurface& s, const glm::vec3& position, const glm::vec2& uv) {
+  s.vertices.push_back(Vertex{position, glm::vec3(0, 1, 0), uv, glm::vec4(1.0f)});
+  s.normals_dirty = true;
+  s.buffers_stale = true;
+  s.mesh->bounds_dirty = true;
+  s.mesh->sphere_segments = 0;
+  return static_cast<int>(s.vertices.size() - 1);
 }
 
-Entity CreateSphere(int segments, Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  E3DEntity* e = create_entity(Kind::Mesh, p);
-  if (e) build_sphere(*e, segments);
-  return handle_of(e);
+void vertex_color(E3DSurface& s, std::size_t vertex, const glm::vec4& rgba) {
+  s.vertices[vertex].color = rgba;
+  s.buffers_stale = true;
+  s.mesh->bounds_dirty = true;
 }
 
-Entity CreatePlane(int divisions, Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  E3DEntity* e = create_entity(Kind::Plane, p);
-  if (e) build_plane(*e, divisions);
-  return handle_of(e);
+int add_triangle(E3DSurface& s, std::uint32_t v0, std::uint32_t v1, std::uint32_t v2) {
+  s.indices.insert(s.indices.end(), {v0, v1, v2});
+  s.normals_dirty = true;
+  s.buffers_stale = true;
+  s.mesh->sphere_segments = 0;
+  return static_cast<int>(s.indices.size() / 3 - 1);
 }
 
-Entity CreateSprite(Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  return handle_of(create_entity(Kind::Sprite, p));
-}
-
-Surface CreateSurface(Entity h, Brush /*brush*/) {
-  E3DEntity* mesh = entity_of(h, __func__);
-  if (!mesh || mesh->kind != Kind::Mesh) return nullptr;
-  E3DSurface* s = add_surface(*mesh);
-  if (s) mesh->sphere_segments = 0;  // no longer just the closed sphere
-  return handle_of(s);
-}
-
-int AddVertex(Surface h, float x, float y, float z, float u, float v, float /*w*/) {
-  E3DSurface* s = surface_of(h, __func__);
-  if (!s) return -1;
-  s->vertices.push_back(
-      Vertex{glm::vec3(x, y, z), glm::vec3(0, 1, 0), glm::vec2(u, v), glm::vec4(1.0f)});
-  s->normals_dirty = true;
-  s->buffers_stale = true;
-  s->mesh->bounds_dirty = true;
-  s->mesh->sphere_segments = 0;
-  return static_cast<int>(s->vertices.size() - 1);
-}
-
-void VertexColor(Surface h, int vertex, float red, float green, float blue, float alpha) {
-  E3DSurface* s = surface_of(h, __func__);
-  if (!s || vertex < 0 || static_cast<std::size_t>(vertex) >= s->vertices.size()) return;
-  s->vertices[static_cast<std::size_t>(vertex)].color =
-      glm::vec4(red / 255.0f, green / 255.0f, blue / 255.0f, alpha);
-  s->buffers_stale = true;
-  s->mesh->bounds_dirty = true;
-}
-
-int AddTriangle(Surface h, int v0, int v1, int v2) {
-  E3DSurface* s = surface_of(h, __func__);
-  if (!s) return -1;
-  const auto count = static_cast<long long>(s->vertices.size());
-  for (int v : {v0, v1, v2}) {
-    if (v < 0 || v >= count) return -1;  // never draw from memory the surface does not own
-  }
-  s->indices.insert(s->indices.end(),
-                    {static_cast<std::uint32_t>(v0), static_cast<std::uint32_t>(v1),
-                     static_cast<std::uint32_t>(v2)});
-  s->normals_dirty = true;
-  s->buffers_stale = true;
-  s->mesh->sphere_segments = 0;
-  return static_cast<int>(s->indices.size() / 3 - 1);
-}
-
-void ScaleMesh(Entity h, float x, float y, float z) {
-  E3DEntity* mesh = entity_of(h, __func__);
-  if (!mesh || (mesh->kind != Kind::Mesh && mesh->kind != Kind::Plane)) return;
-  const glm::vec3 k(x, y, z);
-  for (auto& s : mesh->surfaces) {
+void scale_mesh(E3DEntity& mesh, const glm::vec3& k) {
+  for (auto& s : mesh.surfaces) {
     s->buffers_stale = true;
     for (Vertex& v : s->vertices) {
       v.position *= k;
@@ -234,37 +173,23 @@ void ScaleMesh(Entity h, float x, float y, float z) {
       if (len > 0.0f) v.normal = n / len;
     }
   }
-  mesh->bounds_dirty = true;
-  if (x == y && y == z && x > 0.0f) {
-    mesh->shell_radius *= x;
+  mesh.bounds_dirty = true;
+  if (k.x == k.y && k.y == k.z && k.x > 0.0f) {
+    mesh.shell_radius *= k.x;
   } else {
-    mesh->sphere_segments = 0;
+    mesh.sphere_segments = 0;
   }
 }
 
-void FlipMesh(Entity h) {
-  E3DEntity* mesh = entity_of(h, __func__);
-  if (!mesh || (mesh->kind != Kind::Mesh && mesh->kind != Kind::Plane)) return;
-  for (auto& s : mesh->surfaces) {
+void flip_mesh(E3DEntity& mesh) {
+  for (auto& s : mesh.surfaces) {
     s->buffers_stale = true;
     for (std::size_t i = 0; i + 2 < s->indices.size(); i += 3) {
       std::swap(s->indices[i + 1], s->indices[i + 2]);
     }
     for (Vertex& v : s->vertices) v.normal = -v.normal;
   }
-  mesh->inside_out = !mesh->inside_out;
+  mesh.inside_out = !mesh.inside_out;
 }
 
-void ScaleSprite(Entity h, float x, float y) {
-  E3DEntity* sprite = entity_of(h, __func__);
-  if (sprite && sprite->kind == Kind::Sprite) sprite->sprite_half = glm::vec2(x, y);
-}
-
-void SpriteViewMode(Entity h, int mode) {
-  E3DEntity* sprite = entity_of(h, __func__);
-  if (sprite && sprite->kind == Kind::Sprite && mode >= E3D_SPRITE_FACE_CAMERA &&
-      mode <= E3D_SPRITE_UPRIGHT_FREE)
-    sprite->view_mode = mode;
-}
-
-}  // extern "C"
+}  // namespace e3d

@@ -71,12 +71,11 @@ void side(E3DSurface& s, int n, bool cone) {
   }
 }
 
-Entity round_mesh(int segments, int solid, Entity parent, bool cone, const char* op) {
-  E3DEntity* p = nullptr;
-  if (!parent_of(parent, op, &p)) return nullptr;
-  E3DEntity* e = create_entity(Kind::Mesh, p);
-  E3DSurface* surface = e ? add_surface(*e) : nullptr;
-  if (!surface) return handle_of(e);
+}  // namespace
+
+void build_round(E3DEntity& e, int segments, bool solid, bool cone) {
+  E3DSurface* surface = add_surface(e);
+  if (!surface) return;
   const int n = std::clamp(segments, kMinSegments, kMaxSegments);
   E3DSurface& s = *surface;
   side(s, n, cone);
@@ -84,23 +83,12 @@ Entity round_mesh(int segments, int solid, Entity parent, bool cone, const char*
     cap(s, n, -1.0f);
     if (!cone) cap(s, n, 1.0f);
   }
-  e->bounds_dirty = true;
-  return handle_of(e);
+  e.bounds_dirty = true;
 }
 
-}  // namespace
-}  // namespace e3d
-
-using namespace e3d;
-
-extern "C" {
-
-Entity CreateCube(Entity parent) {
-  E3DEntity* p = nullptr;
-  if (!parent_of(parent, __func__, &p)) return nullptr;
-  E3DEntity* e = create_entity(Kind::Mesh, p);
-  E3DSurface* surface = e ? add_surface(*e) : nullptr;
-  if (!surface) return handle_of(e);
+void build_cube(E3DEntity& e) {
+  E3DSurface* surface = add_surface(e);
+  if (!surface) return;
   E3DSurface& s = *surface;
   // Each face has its own four corners, so its normal is its own and the edges stay sharp.
   for (int axis = 0; axis < 3; ++axis) {
@@ -125,16 +113,7 @@ Entity CreateCube(Entity parent) {
       triangle(s, first + 2, first + 1, first + 3, normal);
     }
   }
-  e->bounds_dirty = true;
-  return handle_of(e);
+  e.bounds_dirty = true;
 }
 
-Entity CreateCylinder(int segments, int solid, Entity parent) {
-  return round_mesh(segments, solid, parent, false, __func__);
-}
-
-Entity CreateCone(int segments, int solid, Entity parent) {
-  return round_mesh(segments, solid, parent, true, __func__);
-}
-
-}  // extern "C"
+}  // namespace e3d

@@ -1,6 +1,6 @@
-/* scene_graph.cpp — entities, parenting and transforms: creation of cameras, lights and pivots,
-   position/rotation/scale in local or world space, PointEntity, appearance switches and the
-   freeing of entities. Rotations follow the engine's left-handed yaw-pitch-roll convention. */
+/* scene_graph.cpp — the entities and their tree: the list of every entity in creation order,
+   creating, attaching, detaching and freeing (each in time that does not grow with the scene),
+   local and world matrices, and clearing the world. */
 #include <algorithm>
 #include <cmath>
 
@@ -99,7 +99,7 @@ glm::mat4 local_matrix(const E3DEntity& e) {
 // Parent chains can be as deep as the scene is large, so nothing here recurses per level. The
 // ancestors are gathered leaf first and folded root first, in the same order as the nesting.
 static const std::vector<const E3DEntity*>& ancestors_of(const E3DEntity& e) {
-  static std::vector<const E3DEntity*> chain;  // reused: one walk at a time, on the GL thread
+  std::vector<const E3DEntity*>& chain = state().ancestor_chain;  // one walk at a time
   chain.clear();
   for (const E3DEntity* p = e.parent; p; p = p->parent) chain.push_back(p);
   return chain;
@@ -126,20 +126,9 @@ glm::quat world_rotation(const E3DEntity& e) {
   return glm::normalize(q * e.rotation);
 }
 
-static glm::vec3 world_scale(const E3DEntity& e) {
-  const auto& chain = ancestors_of(e);
-  glm::vec3 sc(1.0f);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) sc *= (*it)->scale;
-  return sc * e.scale;
-}
-
-static glm::vec3 world_position(const E3DEntity& e) {
-  return glm::vec3(world_matrix(e)[3]);
-}
-
 // Fills world and shown for every entity, parents before children, with an explicit stack.
 void update_world_matrices() {
-  static std::vector<E3DEntity*> stack;  // reused every frame: its capacity only grows
+  std::vector<E3DEntity*>& stack = state().walk_stack;
   for (E3DEntity* root : state().entities) {
     if (root->parent) continue;
     root->world = local_matrix(*root);
@@ -175,173 +164,7 @@ void free_entity(E3DEntity* e) {
   }
 }
 
-static bool is_ancestor_or_self(const E3DEntity* candidate, const E3DEntity* e) {
-  for (const E3DEntity* p = e; p; p = p->parent) {
-    if (p == candidate) return true;
-  }
-  return false;
-}
-
-}  // namespace e3d
-
-using namespace e3d;
-
-extern "C" {
-
-Entity CreateCamera(Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  return handle_of(create_entity(Kind::Camera, p));
-}
-
-Entity CreatePivot(Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  return handle_of(create_entity(Kind::Pivot, p));
-}
-
-Entity CreateLight(int type, Entity parent) {
-  E3DEntity* p = entity_of(parent, __func__);
-  if (parent && !p) return nullptr;
-  E3DEntity* e = create_entity(Kind::Light, p);
-  if (!e) return nullptr;
-  e->light_type =
-      (type >= E3D_LIGHT_DIRECTIONAL && type <= E3D_LIGHT_SPOT) ? type : E3D_LIGHT_DIRECTIONAL;
-  return handle_of(e);
-}
-
-void PositionEntity(Entity h, float x, float y, float z, int global) {
-  E3DEntity* e = entity_of(h, __func__);
-  if (!e) return;
-  glm::vec3 p(x, y, z);
-  if (global && e->parent) p = glm::vec3(glm::inverse(world_matrix(*e->parent)) * glm::vec4(p, 1));
-  e->position = p;
-}
-
-void ScaleEntity(Entity h, float x, float y, float z, int global) {
-  E3DEntity* e = entity_of(h, __func__);
-  if (!e) return;
-  glm::vec3 sc(x, y, z);
-  if (global && e->parent) {
-    const glm::vec3 ps = world_scale(*e->parent);
-    for (int i = 0; i < 3; ++i) sc[i] = ps[i] != 0.0f ? sc[i] / ps[i] : sc[i];
-  }
-  e->scale = sc;
-}
-
-static void rotate(E3DEntity* e, float pitch, float yaw, float roll, int global) {
-  glm::quat q = euler_rotation(pitch, yaw, roll);
-  if (global && e->parent) q = glm::inverse(world_rotation(*e->parent)) * q;
-  e->rotation = glm::normalize(q);
-}
-
-void RotateEntity(Entity h, float pitch, float yaw, float roll, int global) {
-  if (E3DEntity* e = entity_of(h, __func__)) rotate(e, pitch, yaw, roll, global);
-}
-
-void TurnEntity(Entity h, float pitch, float yaw, float roll, int global) {
-  E3DEntity* e = entity_of(h, __func__);
-  if (!e) return;
-  const glm::quat turn = euler_rotation(pitch, yaw, roll);
-  if (global) {
-    // Turn about the world axes: new world rotation = turn * old world rotation.
-    const glm::quat parent = e->parent ? world_rotation(*e->parent) : glm::quat(1, 0, 0, 0);
-    e->rotation = glm::normalize(glm::inverse(parent) * turn * parent * e->rotation);
-  } else {
-    e->rotation = glm::normalize(e->rotation * turn);
-  }
-}
-
-void PointEntity(Entity h, Entity target_handle, float roll) {
-  E3DEntity* e = entity_of(h, __func__);
-  E3DEntity* target = entity_of(target_handle, __func__);
-  if (!e || !target) return;
-  const glm::vec3 d = world_position(*target) - world_position(*e);
-  const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-  if (flat < 1e-12f && std::fabs(d.y) < 1e-12f) return;  // same place: no direction to face
-  const float yaw = glm::degrees(std::atan2(-d.x, d.z));
-  const float pitch = glm::degrees(std::atan2(d.y, flat));
-  rotate(e, pitch, yaw, roll, 1);
-}
-
-void EntityParent(Entity h, Entity parent_handle, int global) {
-  E3DEntity* e = entity_of(h, __func__);
-  E3DEntity* parent = entity_of(parent_handle, __func__);
-  if (!e || (parent_handle && !parent)) return;          // a dead parent is not "no parent"
-  if (parent && is_ancestor_or_self(e, parent)) return;  // would make a cycle
-  glm::vec3 pos{}, sc{};
-  glm::quat rot{};
-  if (global) {
-    pos = world_position(*e);
-    rot = world_rotation(*e);
-    sc = world_scale(*e);
-  }
-  detach(e);
-  if (parent) attach(e, parent);
-  if (global) {
-    e->position = pos;
-    e->rotation = rot;
-    e->scale = sc;
-    if (parent) {
-      e->position = glm::vec3(glm::inverse(world_matrix(*parent)) * glm::vec4(pos, 1));
-      e->rotation = glm::normalize(glm::inverse(world_rotation(*parent)) * rot);
-      const glm::vec3 ps = world_scale(*parent);
-      for (int i = 0; i < 3; ++i) e->scale[i] = ps[i] != 0.0f ? sc[i] / ps[i] : sc[i];
-    }
-  }
-}
-
-void ShowEntity(Entity h) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->visible = true;
-}
-
-void HideEntity(Entity h) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->visible = false;
-}
-
-void FreeEntity(Entity h) {
-  if (E3DEntity* e = entity_of(h, __func__)) free_entity(e);
-}
-
-void EntityBlend(Entity h, int blend) {
-  E3DEntity* e = entity_of(h, __func__);
-  if (e && blend >= 1 && blend <= 3) e->blend = blend;
-}
-
-void EntityFX(Entity h, int fx) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->fx = fx;
-}
-
-void EntityOrder(Entity h, int order) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->order = order;
-}
-
-void EntityAlpha(Entity h, float alpha) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->alpha = alpha;
-}
-
-void EntityColor(Entity h, float red, float green, float blue) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->color = glm::vec3(red, green, blue);
-}
-
-void MeshCullRadius(Entity h, float radius) {
-  if (E3DEntity* e = entity_of(h, __func__)) e->cull_radius = radius;
-}
-
-void CameraRange(Entity h, float near_plane, float far_plane) {
-  E3DEntity* camera = entity_of(h, __func__);
-  if (!camera || camera->kind != Kind::Camera) return;
-  // A range the projection cannot use is ignored rather than turned into a broken matrix.
-  if (!(near_plane > 0.0f) || !(far_plane > near_plane)) return;
-  camera->near_plane = near_plane;
-  camera->far_plane = far_plane;
-}
-
-void UpdateWorld(float /*anim_speed*/) {
-  // Nothing in this engine animates or collides; transforms are read when the frame is drawn.
-}
-
-void ClearWorld(int entities, int /*brushes*/, int textures) {
+void clear_world(bool entities, bool textures) {
   EngineState& s = state();
   if (entities) {
     for (E3DEntity* e : s.entities) release_buffers(*e);
@@ -358,4 +181,4 @@ void ClearWorld(int entities, int /*brushes*/, int textures) {
   // Brushes are never allocated: surfaces take their appearance from the entity.
 }
 
-}  // extern "C"
+}  // namespace e3d
