@@ -235,6 +235,7 @@ void ScaleMesh(Entity h, float x, float y, float z) {
     }
   }
   mesh->bounds_dirty = true;
+  mesh->triangle_tree.reset();
   if (x == y && y == z && x > 0.0f) {
     mesh->shell_radius *= x;
   } else {
