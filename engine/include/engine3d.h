@@ -236,13 +236,15 @@ void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1
         it could hit.
         After each EntitiesTouch or EntityCollided that touched, the contact of the first
         entity a with the second b (all 0 when they did not touch):
-          normal: the area-weighted sum of the front normals of b's triangles that meet a,
-            less that of a's triangles that meet b, made unit length (a ground plane's
-            triangles count as facing up); it points the way a must move to leave b. Where
-            the sum is 0: from b's centre toward a's; where those coincide: +y.
-          depth: how far a must move along the normal so that the span of a's meeting
-            triangles along it no longer overlaps that of b's (for a ground plane: its height
-            less the lowest vertex of a, along +y; the reverse for a plane that is a).
+          A meeting triangle is one that shares a point with a triangle of the other mesh.
+          normal and depth: each meeting triangle gives a direction, b's their unit front
+            normals and a's theirs reversed (a mirroring transform turns fronts over, as on
+            screen). Along a direction n, a's meeting triangles reach down to the least p.n of
+            their vertices p, and b's up to the greatest; the depth along n is the second less
+            the first. The normal is the direction of least depth (a moved by depth along it
+            clears b's meeting triangles), the depth that least, at least 0. With a ground
+            plane: +y pushing the mesh up (-y when the plane is a), and the plane's height less
+            the mesh's lowest vertex.
           point: the centre of the overlap of the world boxes round a's and b's meeting
             triangles; with a ground plane, the centre in x and z of the box round the mesh's
             triangles that reach its height, at that height. ------------------------------- */

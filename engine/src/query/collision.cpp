@@ -3,6 +3,8 @@
    pushes the first out of the second, and the depth along it. Both meshes' triangle trees narrow
    the pairs to those whose boxes meet; the support library's triangle test decides each pair. */
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,8 +77,7 @@ bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, 
         for (std::uint32_t q = nb.first; q < nb.first + nb.count; ++q) {
           const WorldTriangle y = world_triangle(b, tb.refs[q], wb, mb);
           if (!x.box.overlaps(y.box) ||
-              !tri_tri_intersect(&x.p[0].x, &x.p[1].x, &x.p[2].x, &y.p[0].x, &y.p[1].x,
-                                 &y.p[2].x))
+              !tri_tri_intersect(&x.p[0].x, &x.p[1].x, &x.p[2].x, &y.p[0].x, &y.p[1].x, &y.p[2].x))
             continue;
           out.a.push_back(ta.refs[r]);
           out.b.push_back(tb.refs[q]);
@@ -93,37 +94,58 @@ bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, 
   return !out.a.empty();
 }
 
-// The contact of two meshes from their meeting triangles (as engine3d.h states it).
+// The contact of two meshes from their meeting triangles (as engine3d.h states it): of the
+// directions the meeting faces give (b's front normals, a's reversed), the one along which a has
+// least to move before its meeting triangles clear b's.
 Contact mesh_contact(const E3DEntity& a, const glm::mat4& wa, const E3DEntity& b,
                      const glm::mat4& wb, Meeting& m) {
   keep_once(m.a);
   keep_once(m.b);
-  std::vector<WorldTriangle> ta, tb;
-  glm::vec3 sum_a(0.0f), sum_b(0.0f);
+  std::vector<glm::vec3> pa, pb, candidates;
   Box box_a, box_b;
-  for (TriangleRef r : m.a) {
-    ta.push_back(world_triangle(a, r, wa, mirrors(wa)));
-    sum_a += ta.back().normal;  // twice the area, unit normal: area-weighted
-    box_a.add(ta.back().box);
-  }
-  for (TriangleRef r : m.b) {
-    tb.push_back(world_triangle(b, r, wb, mirrors(wb)));
-    sum_b += tb.back().normal;
-    box_b.add(tb.back().box);
-  }
+  const auto gather = [&](const E3DEntity& e, const glm::mat4& w,
+                          const std::vector<TriangleRef>& refs, float sign,
+                          std::vector<glm::vec3>& points, Box& box) {
+    for (TriangleRef r : refs) {
+      const WorldTriangle t = world_triangle(e, r, w, mirrors(w));
+      points.insert(points.end(), std::begin(t.p), std::end(t.p));
+      box.add(t.box);
+      const float len = glm::length(t.normal);
+      if (len > 0.0f && std::isfinite(len)) candidates.push_back(sign * t.normal / len);
+    }
+  };
+  gather(b, wb, m.b, 1.0f, pb, box_b);
+  gather(a, wa, m.a, -1.0f, pa, box_a);
+  // Faces of one plane give one direction: each is tried once.
+  constexpr float kSameDirection = 1e5f;
+  const auto key = [](const glm::vec3& n) {
+    return std::tuple(std::lround(n.x * kSameDirection), std::lround(n.y * kSameDirection),
+                      std::lround(n.z * kSameDirection));
+  };
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](const glm::vec3& x, const glm::vec3& y) { return key(x) < key(y); });
+  candidates.erase(
+      std::unique(candidates.begin(), candidates.end(),
+                  [&](const glm::vec3& x, const glm::vec3& y) { return key(x) == key(y); }),
+      candidates.end());
   Contact c;
-  glm::vec3 n = sum_b - sum_a;
-  if (!(glm::length(n) > 0.0f)) n = glm::vec3(wa[3]) - glm::vec3(wb[3]);
-  c.normal = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0.0f, 1.0f, 0.0f);
-  float low_a = std::numeric_limits<float>::infinity();
-  float high_b = -std::numeric_limits<float>::infinity();
-  for (const WorldTriangle& t : ta) {
-    for (const glm::vec3& p : t.p) low_a = std::min(low_a, glm::dot(p, c.normal));
+  c.depth = std::numeric_limits<float>::infinity();
+  for (const glm::vec3& n : candidates) {
+    float low_a = std::numeric_limits<float>::infinity();
+    float high_b = -std::numeric_limits<float>::infinity();
+    for (const glm::vec3& p : pa) low_a = std::min(low_a, glm::dot(p, n));
+    for (const glm::vec3& p : pb) high_b = std::max(high_b, glm::dot(p, n));
+    if (high_b - low_a < c.depth) {
+      c.depth = high_b - low_a;
+      c.normal = n;
+    }
   }
-  for (const WorldTriangle& t : tb) {
-    for (const glm::vec3& p : t.p) high_b = std::max(high_b, glm::dot(p, c.normal));
+  if (candidates.empty()) {  // only triangles of no area met: no face to push along
+    const glm::vec3 apart = glm::vec3(wa[3]) - glm::vec3(wb[3]);
+    c.normal = glm::length(apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
+    c.depth = 0.0f;
   }
-  c.depth = std::max(0.0f, high_b - low_a);
+  c.depth = std::max(0.0f, c.depth);
   c.point = 0.5f * (glm::max(box_a.lo, box_b.lo) + glm::min(box_a.hi, box_b.hi));
   return c;
 }
@@ -156,7 +178,8 @@ bool meet_ground(E3DEntity& mesh, const glm::mat4& world, float h, Contact& c) {
   if (!(lowest <= h)) return false;
   c.normal = glm::vec3(0.0f, 1.0f, 0.0f);
   c.depth = h - lowest;
-  c.point = glm::vec3(0.5f * (meeting.lo.x + meeting.hi.x), h, 0.5f * (meeting.lo.z + meeting.hi.z));
+  c.point =
+      glm::vec3(0.5f * (meeting.lo.x + meeting.hi.x), h, 0.5f * (meeting.lo.z + meeting.hi.z));
   return true;
 }
 

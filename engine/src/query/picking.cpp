@@ -190,8 +190,7 @@ E3DEntity* cast(const Ray& ray, float limit, const Camera* cam, Hit& best) {
   E3DEntity* found = nullptr;
   for (E3DEntity* owned : state().entities) {
     E3DEntity& e = *owned;
-    if ((e.kind != Kind::Mesh && e.kind != Kind::Plane) || !e.shown || !(e.alpha > 0.0f))
-      continue;
+    if ((e.kind != Kind::Mesh && e.kind != Kind::Plane) || !e.shown || !(e.alpha > 0.0f)) continue;
     Hit hit;
     hit.t = best.t;
     const bool met = e.kind == Kind::Mesh ? hit_mesh(e, e.world, ray, limit, hit)

@@ -36,10 +36,11 @@ void build(std::vector<Item>& items, std::size_t begin, std::size_t end, Triangl
   const glm::vec3 size = centres.hi - centres.lo;
   const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
   const std::size_t mid = begin + (end - begin) / 2;
-  std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                   items.begin() + static_cast<std::ptrdiff_t>(mid),
-                   items.begin() + static_cast<std::ptrdiff_t>(end),
-                   [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
+  std::nth_element(
+      items.begin() + static_cast<std::ptrdiff_t>(begin),
+      items.begin() + static_cast<std::ptrdiff_t>(mid),
+      items.begin() + static_cast<std::ptrdiff_t>(end),
+      [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
   build(items, begin, mid, tree);
   tree.nodes[at].next = static_cast<std::uint32_t>(tree.nodes.size());
   build(items, mid, end, tree);
@@ -91,7 +92,8 @@ WorldTriangle world_triangle(const E3DEntity& mesh, TriangleRef ref, const glm::
   const E3DSurface& s = *mesh.surfaces[ref.surface];
   WorldTriangle t;
   for (int k = 0; k < 3; ++k) {
-    const std::size_t index = s.indices[std::size_t{ref.triangle} * 3 + static_cast<std::size_t>(k)];
+    const std::size_t index =
+        s.indices[std::size_t{ref.triangle} * 3 + static_cast<std::size_t>(k)];
     t.p[k] = glm::vec3(world * glm::vec4(s.vertices[index].position, 1.0f));
     t.box.add(t.p[k]);
   }

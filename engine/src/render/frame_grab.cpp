@@ -59,8 +59,7 @@ int GrabFrame(unsigned char* rgba, int width, int height) {
   if (!ready(__func__)) return 0;
   const EngineState& s = state();
   if (width != s.width || height != s.height) {
-    report("GrabFrame: buffer of %dx%d, but the frame is %dx%d", width, height, s.width,
-           s.height);
+    report("GrabFrame: buffer of %dx%d, but the frame is %dx%d", width, height, s.width, s.height);
     return 0;
   }
   read_frame(rgba, width, height);
