@@ -37,9 +37,11 @@ bool shown_now(const E3DEntity& e) {
   return true;
 }
 
-float volume(const Box& b) {
+// How large a box is, to split the larger of two first (a flat box has no volume but may be
+// wide).
+float size(const Box& b) {
   const glm::vec3 d = b.hi - b.lo;
-  return d.x * d.y * d.z;
+  return glm::dot(d, d);
 }
 
 bool mirrors(const glm::mat4& world) {
@@ -62,28 +64,31 @@ bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, 
   const TriangleTree& tb = triangle_tree(b);
   if (ta.nodes.empty() || tb.nodes.empty()) return false;
   const bool ma = mirrors(wa), mb = mirrors(wb);
+  const std::uint64_t query = next_query();
   static std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // one query at a time
   pending.assign(1, {0, 0});
   while (!pending.empty()) {
     const auto [i, j] = pending.back();
     pending.pop_back();
     const TreeNode &na = ta.nodes[i], &nb = tb.nodes[j];
-    const Box ba = world_box(na.box, wa), bb = world_box(nb.box, wb);
+    const Box &ba = placed_box(ta, i, wa, query), &bb = placed_box(tb, j, wb, query);
     if (!ba.overlaps(bb)) continue;
     if (na.leaf() && nb.leaf()) {
-      for (std::uint32_t r = na.first; r < na.first + na.count; ++r) {
-        const WorldTriangle x = world_triangle(a, ta.refs[r], wa, ma);
+      const WorldTriangle* xs = placed_leaf(ta, na, a, wa, ma, query);
+      const WorldTriangle* ys = placed_leaf(tb, nb, b, wb, mb, query);
+      for (std::uint32_t r = 0; r < na.count; ++r) {
+        const WorldTriangle& x = xs[r];
         if (!x.box.overlaps(bb)) continue;
-        for (std::uint32_t q = nb.first; q < nb.first + nb.count; ++q) {
-          const WorldTriangle y = world_triangle(b, tb.refs[q], wb, mb);
+        for (std::uint32_t q = 0; q < nb.count; ++q) {
+          const WorldTriangle& y = ys[q];
           if (!x.box.overlaps(y.box) ||
               !tri_tri_intersect(&x.p[0].x, &x.p[1].x, &x.p[2].x, &y.p[0].x, &y.p[1].x, &y.p[2].x))
             continue;
-          out.a.push_back(ta.refs[r]);
-          out.b.push_back(tb.refs[q]);
+          out.a.push_back(ta.refs[na.first + r]);
+          out.b.push_back(tb.refs[nb.first + q]);
         }
       }
-    } else if (na.leaf() || (!nb.leaf() && volume(bb) > volume(ba))) {
+    } else if (na.leaf() || (!nb.leaf() && size(bb) > size(ba))) {
       pending.emplace_back(i, j + 1);
       pending.emplace_back(i, nb.next);
     } else {

@@ -9,7 +9,7 @@
 namespace e3d {
 namespace {
 
-constexpr std::uint32_t kLeafTriangles = 4;
+constexpr std::uint32_t kLeafTriangles = 8;
 
 struct Item {
   TriangleRef ref;
@@ -100,6 +100,41 @@ WorldTriangle world_triangle(const E3DEntity& mesh, TriangleRef ref, const glm::
   t.normal = glm::cross(t.p[1] - t.p[0], t.p[2] - t.p[0]);
   if (mirrored) t.normal = -t.normal;
   return t;
+}
+
+const Box& placed_box(const TriangleTree& tree, std::uint32_t node, const glm::mat4& world,
+                      std::uint64_t query) {
+  if (tree.box_stamp.size() != tree.nodes.size()) {
+    tree.placed_box.resize(tree.nodes.size());
+    tree.box_stamp.assign(tree.nodes.size(), 0);
+  }
+  if (tree.box_stamp[node] != query) {
+    tree.placed_box[node] = world_box(tree.nodes[node].box, world);
+    tree.box_stamp[node] = query;
+  }
+  return tree.placed_box[node];
+}
+
+std::uint64_t next_query() {
+  static std::uint64_t count = 0;
+  return ++count;
+}
+
+const WorldTriangle* placed_leaf(const TriangleTree& tree, const TreeNode& leaf,
+                                 const E3DEntity& mesh, const glm::mat4& world, bool mirrored,
+                                 std::uint64_t query) {
+  if (tree.placed.size() != tree.refs.size()) {
+    tree.placed.resize(tree.refs.size());
+    tree.stamp.assign(tree.nodes.size(), 0);
+  }
+  const std::size_t at = static_cast<std::size_t>(&leaf - tree.nodes.data());
+  if (tree.stamp[at] != query) {
+    for (std::uint32_t r = leaf.first; r < leaf.first + leaf.count; ++r) {
+      tree.placed[r] = world_triangle(mesh, tree.refs[r], world, mirrored);
+    }
+    tree.stamp[at] = query;
+  }
+  return &tree.placed[leaf.first];
 }
 
 }  // namespace e3d

@@ -43,11 +43,26 @@ struct TreeNode {
   bool leaf() const { return count > 0; }
 };
 
+// A triangle in the world, with its front normal scaled by twice its area (turned over by a
+// mirroring world matrix, as drawing turns it).
+struct WorldTriangle {
+  glm::vec3 p[3];
+  glm::vec3 normal;
+  Box box;
+};
+
 struct TriangleTree {
   std::vector<TreeNode> nodes;  // empty for a mesh with no triangles
   std::vector<TriangleRef> refs;
   // What the tree was built from, to notice triangles added since.
   std::vector<std::size_t> index_counts;
+  // Scratch for one query at a time: the leaves' triangles in the world, refs' order, each leaf
+  // placed at most once a query (its stamp the query's number once done).
+  mutable std::vector<WorldTriangle> placed;
+  mutable std::vector<std::uint64_t> stamp;
+  // The same for the nodes' world boxes.
+  mutable std::vector<Box> placed_box;
+  mutable std::vector<std::uint64_t> box_stamp;
 };
 
 // The mesh's tree, built now if it has none or its triangles changed in number since.
@@ -56,15 +71,18 @@ const TriangleTree& triangle_tree(E3DEntity& mesh);
 // The world box round a local box under an affine world matrix.
 Box world_box(const Box& local, const glm::mat4& world);
 
-// A triangle in the world, with its front normal scaled by twice its area (turned over by a
-// mirroring world matrix, as drawing turns it).
-struct WorldTriangle {
-  glm::vec3 p[3];
-  glm::vec3 normal;
-  Box box;
-};
 WorldTriangle world_triangle(const E3DEntity& mesh, TriangleRef ref, const glm::mat4& world,
                              bool mirrored);
+
+// The node's world box for query number `query`, worked out now if not yet.
+const Box& placed_box(const TriangleTree& tree, std::uint32_t node, const glm::mat4& world,
+                      std::uint64_t query);
+// A new number for a query that places leaves (never 0, which no leaf's stamp starts as done).
+std::uint64_t next_query();
+// The leaf's triangles in the world for query number `query`, placed now if not yet.
+const WorldTriangle* placed_leaf(const TriangleTree& tree, const TreeNode& leaf,
+                                 const E3DEntity& mesh, const glm::mat4& world, bool mirrored,
+                                 std::uint64_t query);
 
 }  // namespace e3d
 
