@@ -51,7 +51,8 @@
      E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
      states, before decoding), as is a header stating more than the file's bytes can fill. An
      image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
-     is reported in one line. Every texture is mip-mapped; its pixels are dropped once uploaded.
+     is reported in one line. Every texture is mip-mapped unless E3D_TEXTURE_NEAREST; its pixels
+     are dropped once uploaded.
 
    Handles
      Entity, Texture and Surface handles are opaque values that carry a slot, their kind and a
@@ -112,7 +113,8 @@ enum { /* LoadTexture and LoadSprite flags, combined with | */
   E3D_TEXTURE_MASKED = 4,    /* black texels cut out                                       */
   E3D_TEXTURE_MIPMAP = 8,    /* mip-mapped (every texture is, whatever its flags)          */
   E3D_TEXTURE_CLAMP_U = 16,  /* u clamped to the edge instead of repeating                 */
-  E3D_TEXTURE_CLAMP_V = 32   /* v clamped to the edge instead of repeating                 */
+  E3D_TEXTURE_CLAMP_V = 32,  /* v clamped to the edge instead of repeating                 */
+  E3D_TEXTURE_NEAREST = 64   /* nearest texel: no filtering and no mip levels (pixel art)  */
 };
 enum { /* SpriteViewMode modes */
   E3D_SPRITE_FACE_CAMERA = 1,  /* parallel to the camera's image plane (the default)       */
@@ -236,17 +238,46 @@ void EntityTexture(Entity e, Texture t, int frame, int index); /* frame unused; 
 void EntityBlend(Entity e, int blend);               /* E3D_BLEND_*; others refused              */
 void EntityFX(Entity e, int fx);                     /* E3D_FX_* bits combined; 0: none           */
 void EntityOrder(Entity e, int order);               /* != 0: no depth test; >0 before, <0 after  */
-void EntityAlpha(Entity e, float alpha);             /* 0..1; 0 is not drawn at all               */
+void EntityAlpha(Entity e, float alpha);             /* 0..1; 0 is neither drawn nor picked, but
+                                                        still collides (HideEntity: none of the
+                                                        three)                                   */
 void EntityColor(Entity e, float red, float green, float blue); /* 0..255; for a light its colour */
 void ScaleSprite(Entity sprite, float x, float y);   /* half-sizes of the quad (default 1, 1)     */
 void SpriteViewMode(Entity sprite, int mode);        /* E3D_SPRITE_*; others refused             */
 void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1, 1000; needs
                                                         0 < near < far, else refused             */
 
-/* ---- Collisions: query/collision.cpp. Meshes only (CreateMesh, primitives, LoadMesh), shown ones;
-        their surfaces must share a point: one wholly inside another does not touch it. ---- */
+/* ---- Collisions: query/collision.cpp. Meshes (CreateMesh, primitives, LoadMesh) and ground
+        planes, not hidden ones (alpha 0 still collides). Two meshes touch where their surfaces
+        share a point: one wholly inside another does not touch it. A mesh touches a ground
+        plane where any of its vertices is at or below the plane's height (the ground is solid
+        below, without end). Each mesh keeps a tree of its triangles, built at its first query
+        and rebuilt after its geometry changes, so a query costs about the log of the triangles
+        it could hit.
+        After each EntitiesTouch or EntityCollided that touched, the contact of the first
+        entity a with the second b (all 0 when they did not touch):
+          A meeting triangle is one that shares a point with a triangle of the other mesh.
+          normal and depth: each meeting triangle gives a direction, b's their unit front
+            normals and a's theirs reversed (a mirroring transform turns fronts over, as on
+            screen). Along a direction n, a's meeting triangles reach down to the least p.n of
+            their vertices p, and b's up to the greatest; the depth along n is the second less
+            the first. The normal is the direction of least depth (a moved by depth along it
+            clears b's meeting triangles), the depth that least, at least 0. With a ground
+            plane: +y pushing the mesh up (-y when the plane is a), and the plane's height less
+            the mesh's lowest vertex.
+          point: the centre of the overlap of the world boxes round a's and b's meeting
+            triangles; with a ground plane, the centre in x and z of the box round the mesh's
+            triangles that reach its height, at that height. ------------------------------- */
 int EntitiesTouch(Entity a, Entity b);               /* 1 when they touch now, else 0            */
-Entity EntityCollided(Entity e);                     /* the first-made mesh e touches now, or 0  */
+Entity EntityCollided(Entity e);                     /* the first-made mesh or ground plane e
+                                                        touches now, or 0; contact of e with it  */
+float CollisionX(void);                              /* the contact point, world units            */
+float CollisionY(void);
+float CollisionZ(void);
+float CollisionNX(void);                             /* the unit normal pushing a out of b        */
+float CollisionNY(void);
+float CollisionNZ(void);
+float CollisionDepth(void);                          /* >= 0, world units along the normal        */
 
 /* ---- Mesh files: scene/mesh_file.cpp --------------------------------------------------------- */
 #define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
@@ -296,10 +327,29 @@ Entity CameraPick(Entity camera, float window_x, float window_y); /* the nearest
                                                         with E3D_FX_NO_CULLING) is under that
                                                         window point, within the camera's range;
                                                         0 for none. Sprites are not picked       */
-Entity PickedEntity(void);                           /* what the last CameraPick found, or 0      */
+Entity LinePick(float x, float y, float z, float dx, float dy, float dz, float length);
+                                                     /* the nearest shown mesh or ground plane
+                                                        whose drawn front (or back, as above) the
+                                                        ray from (x, y, z) along (dx, dy, dz)
+                                                        meets within length world units; the
+                                                        direction need not be unit; the ground
+                                                        is endless here. 0 for none; a zero or
+                                                        non-finite direction, a non-finite start
+                                                        or a length not > 0: one line and 0      */
+Entity PickedEntity(void);                           /* what the last CameraPick or LinePick
+                                                        found, or 0. Alpha 0 is never picked     */
 float PickedX(void);                                 /* where on it, in the world (0 for none)    */
 float PickedY(void);
 float PickedZ(void);
+float PickedNX(void);                                /* the unit normal of the surface there, in  */
+float PickedNY(void);                                /* the world, turned to face the ray's start */
+float PickedNZ(void);                                /* (0, 0, 0 for none)                        */
+float PickedDistance(void);                          /* world units from the camera (CameraPick)
+                                                        or the ray's start (LinePick); 0: none   */
+Surface PickedSurface(void);                         /* the mesh's surface hit; 0 for none and
+                                                        for a ground plane                       */
+int PickedTriangle(void);                            /* its triangle index (as AddTriangle gave
+                                                        it); -1 for none and for a ground plane  */
 
 /* ---- Textures: images/textures.cpp ----------------------------------------------------------- */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
@@ -323,6 +373,18 @@ int TextureHeight(Texture t);                     /* image shrunk to fit the con
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v (0.5 repeats
                                                      the image twice across)                     */
 void FreeTexture(Texture t);                      /* free it; entities using it lose it          */
+
+/* ---- Frame grab: render/frame_grab.cpp. The frame as drawn so far in the current GL context
+        (after RenderWorld, before the buffers are swapped), Graphics3D's size. ------------- */
+int GrabFrame(unsigned char* rgba, int width, int height); /* into width x height x 4 bytes
+                                                     (r, g, b, a), rows top to bottom; width and
+                                                     height must be Graphics3D's. 1 done; no
+                                                     buffer, another size or no Graphics3D yet:
+                                                     one line and 0, the buffer untouched        */
+int SaveFrame(const char* file);                  /* as GrabFrame, written as an RGBA PNG file
+                                                     (replaced if it exists). 1 done; no name,
+                                                     no Graphics3D or a file that cannot be
+                                                     written: one line and 0                     */
 
 #ifdef __cplusplus
 }

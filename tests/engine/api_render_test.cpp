@@ -125,6 +125,37 @@ TEST_F(ApiRender, PickingTakesTheNearestShownFrontWithinRangeAndForgetsFreedEnti
   EXPECT_EQ(PickedEntity(), nullptr) << "a freed entity is never handed back";
 }
 
+TEST_F(ApiRender, APickTellsTheNormalTheDistanceFromTheCameraAndTheTriangle) {
+  Entity cube = Block(0, 0, 5, 255, 0, 0);
+  Entity ground = CreatePlane(1, nullptr);
+  PositionEntity(ground, 0, -3, 0, 0);
+  const float cx = kWidth / 2.0f, cy = kHeight / 2.0f;
+  ASSERT_EQ(CameraPick(camera_, cx, cy), cube);
+  EXPECT_NEAR(PickedNX(), 0, 1e-5f);
+  EXPECT_NEAR(PickedNY(), 0, 1e-5f);
+  EXPECT_NEAR(PickedNZ(), -1, 1e-5f);
+  EXPECT_NEAR(PickedDistance(), 4, 1e-3f) << "from the camera, not from its near plane";
+  EXPECT_NE(PickedSurface(), nullptr);
+  EXPECT_GE(PickedTriangle(), 0);
+  EXPECT_LT(PickedTriangle(), 12) << "a cube has 12 triangles";
+  // The same line of sight cast as a ray meets the same triangle at the same point.
+  const float px = PickedX(), py = PickedY(), pz = PickedZ();
+  const int triangle = PickedTriangle();
+  ASSERT_EQ(LinePick(0, 0, 0, px, py, pz, 100), cube);
+  EXPECT_EQ(PickedTriangle(), triangle);
+  EXPECT_NEAR(PickedZ(), pz, 1e-4f);
+
+  // The bottom row looks down onto the ground: the normal is up, the distance the slant.
+  ASSERT_EQ(CameraPick(camera_, cx, kHeight - 1.0f), ground);
+  EXPECT_NEAR(PickedNY(), 1, 1e-6f);
+  const float slant = std::sqrt(PickedX() * PickedX() + 9.0f + PickedZ() * PickedZ());
+  EXPECT_NEAR(PickedDistance(), slant, 1e-3f);
+  EXPECT_EQ(PickedSurface(), nullptr);
+  EXPECT_EQ(PickedTriangle(), -1);
+  EXPECT_EQ(CameraPick(camera_, -5, cy), nullptr) << "outside the viewport";
+  EXPECT_EQ(PickedDistance(), 0);
+}
+
 TEST_F(ApiRender, CamerasClearTheirOwnViewportsAndDrawOverWhatIsThereWithout) {
   Block(0, 0, 5, 255, 255, 255);
   Block(0, 30, 5, 0, 255, 0);  // seen only by the camera up there

@@ -283,6 +283,42 @@ int EntitiesTouch(Entity a, Entity b) {
 Entity EntityCollided(Entity e) {
   return Record("EntityCollided", {H(e)}, static_cast<Entity>(nullptr));
 }
+#define RECORD_READING(name) \
+  float name(void) {         \
+    Record(#name, {});       \
+    return 0.0f;             \
+  }
+RECORD_READING(CollisionX)
+RECORD_READING(CollisionY)
+RECORD_READING(CollisionZ)
+RECORD_READING(CollisionNX)
+RECORD_READING(CollisionNY)
+RECORD_READING(CollisionNZ)
+RECORD_READING(CollisionDepth)
+RECORD_READING(PickedNX)
+RECORD_READING(PickedNY)
+RECORD_READING(PickedNZ)
+RECORD_READING(PickedDistance)
+#undef RECORD_READING
+Entity LinePick(float x, float y, float z, float dx, float dy, float dz, float length) {
+  return Record("LinePick", {F(x), F(y), F(z), F(dx), F(dy), F(dz), F(length)},
+                static_cast<Entity>(nullptr));
+}
+Surface PickedSurface(void) {
+  return Record("PickedSurface", {}, static_cast<Surface>(nullptr));
+}
+int PickedTriangle(void) {
+  Record("PickedTriangle", {});
+  return -1;
+}
+int GrabFrame(unsigned char* /*rgba*/, int width, int height) {
+  Record("GrabFrame", {F(width), F(height)});
+  return 0;
+}
+int SaveFrame(const char* /*file*/) {
+  Record("SaveFrame", {});
+  return 0;
+}
 
 void CameraZoom(Entity camera, float zoom) {
   Record("CameraZoom", {H(camera), F(zoom)});

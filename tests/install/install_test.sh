@@ -151,7 +151,26 @@ check_collide() {
   [ ! -s "$err" ] || fail "the collision example wrote to stderr"
 }
 
+# check_fall PROGRAM: the first block rests on the ground (its centre at y 1), the second on the
+# first (at y 3), and the ray down meets the top block's top face (y 4, facing up, 16 away).
+check_fall() {
+  start "Falling blocks" "$1"
+  wait_for_line '^ray hit '
+  grep -q '^block 1 rests on the ground at y 1.00$' "$scratch/out" ||
+    fail "block 1 did not rest on the ground at y 1: $(cat "$scratch/out")"
+  grep -q '^block 2 rests on a block at y 3.00$' "$scratch/out" ||
+    fail "block 2 did not rest on block 1 at y 3: $(cat "$scratch/out")"
+  grep -q '^ray hit the top block at y 4.00, normal 0.00 1.00 0.00, 16.00 away$' "$scratch/out" ||
+    fail "the ray did not mark the top block's top: $(cat "$scratch/out")"
+  escape_and_expect_zero
+  [ ! -s "$err" ] || fail "the falling blocks example wrote to stderr"
+}
+
 case $mode in
+example_fall)
+  check_fall "$1"
+  ;;
+
 example)
   check_globe "$1"
   ;;

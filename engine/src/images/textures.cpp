@@ -80,9 +80,12 @@ static void upload(E3DTexture& t, Pixels&& rgba) {
              repeat_v = !(t.flags & E3D_TEXTURE_CLAMP_V);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat_u ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat_v ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  if (s.max_anisotropy > 1.0f) {
+  // Nearest-texel textures show each texel as a crisp square: no filtering, level 0 alone.
+  const bool nearest = (t.flags & E3D_TEXTURE_NEAREST) != 0;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+  if (!nearest && s.max_anisotropy > 1.0f) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, s.max_anisotropy);
   }
   t.alpha_reach.clear();
@@ -100,7 +103,7 @@ static void upload(E3DTexture& t, Pixels&& rgba) {
     const LevelReach reach = level_reach(level, w, h, repeat_u, repeat_v);
     t.alpha_reach.push_back(reach.alpha);
     t.colour_reach.push_back(reach.colour);
-    if (w == 1 && h == 1) break;
+    if (nearest || (w == 1 && h == 1)) break;
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
     level = half_level(level, w, h, nw, nh);
     w = nw;

@@ -1,16 +1,18 @@
 /* picking.cpp — from the world to the window and back: where a world point lands in a camera's
-   view (the support library's gluProject) and which mesh or ground plane is drawn under a window
-   point (a ray from gluUnProject, tested against each triangle with the support library's
-   triangle test, after a bounding-sphere test). Math only: it needs Graphics3D's window size,
-   not a frame drawn. */
+   view (the support library's gluProject), and what a ray meets first, from a window point
+   (CameraPick, through gluUnProject) or from anywhere (LinePick): each mesh's triangle tree
+   narrows it to the triangles near the ray, which the support library's triangle test decides;
+   the point, normal, distance, surface and triangle are kept for the Picked* calls. */
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "render/camera.h"
+#include "api/diagnostics.h"
 #include "crosstest.h"
-#include "scene/engine_state.h"
 #include "project.h"
+#include "query/triangle_tree.h"
+#include "render/camera.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 namespace {
@@ -22,18 +24,15 @@ constexpr float kSliverWidth = 1e-5f;
 struct Pick {
   std::uint64_t serial = 0;  // 0: nothing; by serial, so a freed entity is never handed back
   glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+  std::uint32_t surface = 0;  // its place among the mesh's surfaces
+  int triangle = -1;          // -1: the ground plane, or nothing
 } last_pick;
 
 const E3DEntity* camera_of(Entity h, const char* op) {
   const E3DEntity* e = entity_of(h, op);
   return e && e->kind == Kind::Camera ? e : nullptr;
-}
-
-bool shown(const E3DEntity& e) {
-  for (const E3DEntity* p = &e; p; p = p->parent) {
-    if (!p->visible) return false;
-  }
-  return e.alpha > 0.0f;
 }
 
 // The camera as it draws, placed from its transform now rather than at the last frame.
@@ -76,35 +75,75 @@ bool ray_through(const Camera& cam, float window_x, float window_y, Ray& ray) {
   return true;
 }
 
-// Distance along the ray to the nearest triangle of the mesh whose drawn side faces it, or
-// infinity. Only the stretch of ray inside the mesh's bounding sphere is tested.
-float hit_mesh(E3DEntity& e, const Ray& ray) {
-  constexpr float kNone = std::numeric_limits<float>::infinity();
-  const glm::mat4 world = world_matrix(e);
+// The nearest hit so far along a ray: where, facing which way, on which triangle.
+struct Hit {
+  float t = std::numeric_limits<float>::infinity();
+  glm::vec3 normal{0.0f};  // unit, facing the ray's start
+  std::uint32_t surface = 0;
+  int triangle = -1;  // -1: the ground plane
+};
+
+// Where the ray enters the box, if it meets it between `from` and `to`; else infinity.
+float enters(const Box& b, const Ray& ray, float from, float to) {
+  for (int k = 0; k < 3; ++k) {
+    const float o = ray.origin[k], d = ray.direction[k];
+    if (d == 0.0f) {
+      if (o < b.lo[k] || o > b.hi[k]) return std::numeric_limits<float>::infinity();
+      continue;
+    }
+    float near_t = (b.lo[k] - o) / d, far_t = (b.hi[k] - o) / d;
+    if (near_t > far_t) std::swap(near_t, far_t);
+    from = std::max(from, near_t);
+    to = std::min(to, far_t);
+    if (!(from <= to)) return std::numeric_limits<float>::infinity();
+  }
+  return from;
+}
+
+// The nearest triangle of the mesh whose drawn side faces the ray, nearer than hit.t and within
+// `limit` along it: hit is updated and true returned. Only the stretch of ray inside the mesh's
+// bounding sphere is tested, and of that only where the triangle tree's boxes lie.
+bool hit_mesh(E3DEntity& e, const glm::mat4& world, const Ray& ray, float limit, Hit& hit) {
   const glm::vec3 centre(world[3]);
   const float radius = local_radius(e) * max_axis_scale(world);
   const float along = glm::dot(centre - ray.origin, ray.direction);
   const glm::vec3 off = centre - (ray.origin + along * ray.direction);
-  if (glm::dot(off, off) > radius * radius || along + radius < 0.0f) return kNone;
-  const float t0 = std::max(0.0f, along - radius), t1 = along + radius;
+  if (glm::dot(off, off) > radius * radius || along + radius < 0.0f) return false;
+  const float t0 = std::max(0.0f, along - radius), t1 = std::min(along + radius, limit);
+  if (!(t0 <= t1)) return false;
   // The stretch as a sliver triangle: the ray, widened a little at its far end.
   glm::vec3 side = glm::cross(ray.direction, glm::vec3(0, 1, 0));
   if (glm::length(side) < 0.5f) side = glm::cross(ray.direction, glm::vec3(1, 0, 0));
   side = glm::normalize(side);
+  const float width = kSliverWidth * std::max(t1 - t0, 1e-3f);
   const glm::vec3 s0 = ray.origin + t0 * ray.direction, s1 = ray.origin + t1 * ray.direction;
-  const glm::vec3 s2 = s1 + (kSliverWidth * std::max(t1 - t0, 1e-3f)) * side;
+  const glm::vec3 s2 = s1 + width * side;
   // A mirroring transform turns every triangle over, as it does on screen.
   const bool mirrored = glm::determinant(glm::mat3(world)) < 0.0f;
   const bool both_sides = (e.fx & E3D_FX_NO_CULLING) != 0;
-  float best = kNone;
-  for (const auto& s : e.surfaces) {
-    for (std::size_t i = 0; i + 2 < s->indices.size(); i += 3) {
-      glm::vec3 p[3];
-      for (int k = 0; k < 3; ++k) {
-        p[k] = glm::vec3(world * glm::vec4(s->vertices[s->indices[i + k]].position, 1.0f));
-      }
-      glm::vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
-      if (mirrored) n = -n;
+  const TriangleTree& tree = triangle_tree(e);
+  if (tree.nodes.empty()) return false;
+  const glm::vec3 pad(2.0f * width);  // the sliver reaches this far off the ray
+  bool found = false;
+  std::uint32_t stack[64];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const TreeNode& node = tree.nodes[stack[--depth]];
+    Box box = world_box(node.box, world);
+    box.lo -= pad;
+    box.hi += pad;
+    if (!(enters(box, ray, t0 - width, std::min(t1, hit.t) + width) < hit.t)) continue;
+    if (!node.leaf()) {
+      if (depth + 2 > static_cast<int>(std::size(stack))) continue;  // deeper than any tree built
+      stack[depth++] = node.next;
+      stack[depth++] = static_cast<std::uint32_t>(&node - tree.nodes.data()) + 1;
+      continue;
+    }
+    for (std::uint32_t r = node.first; r < node.first + node.count; ++r) {
+      const WorldTriangle tri = world_triangle(e, tree.refs[r], world, mirrored);
+      const glm::vec3* p = tri.p;
+      const glm::vec3 n = tri.normal;
       const float facing = glm::dot(n, ray.direction);
       if (facing == 0.0f || (!both_sides && facing > 0.0f)) continue;  // edge-on, or its back
       // Both ends on one side of its plane: the ray misses it; no need to ask the full test.
@@ -112,26 +151,74 @@ float hit_mesh(E3DEntity& e, const Ray& ray) {
       if ((d0 > 0.0f && d1 > 0.0f) || (d0 < 0.0f && d1 < 0.0f)) continue;
       if (!tri_tri_intersect(&p[0].x, &p[1].x, &p[2].x, &s0.x, &s1.x, &s2.x)) continue;
       const float t = glm::dot(n, p[0] - ray.origin) / facing;
-      if (t >= 0.0f && t < best) best = t;
+      if (!(t >= 0.0f && t < hit.t)) continue;
+      hit.t = t;
+      hit.normal = glm::normalize(facing > 0.0f ? -n : n);
+      hit.surface = tree.refs[r].surface;
+      hit.triangle = static_cast<int>(tree.refs[r].triangle);
+      found = true;
     }
   }
-  return best;
+  return found;
 }
 
 // The ground plane: horizontal at the entity's height, seen from above (from both sides with
-// E3D_FX_NO_CULLING), reaching as far round the camera as it is drawn.
-float hit_plane(const E3DEntity& e, const Camera& cam, const Ray& ray) {
-  constexpr float kNone = std::numeric_limits<float>::infinity();
-  const float h = world_matrix(e)[3].y;
-  if (ray.direction.y == 0.0f) return kNone;
-  if (!(e.fx & E3D_FX_NO_CULLING) && !(ray.origin.y > h && ray.direction.y < 0.0f)) return kNone;
+// E3D_FX_NO_CULLING). A camera sees it as far round itself as it is drawn; a ray from anywhere
+// else (cam null) meets it without end.
+bool hit_plane(const E3DEntity& e, const glm::mat4& world, const Camera* cam, const Ray& ray,
+               float limit, Hit& hit) {
+  const float h = world[3].y;
+  if (ray.direction.y == 0.0f) return false;
+  if (!(e.fx & E3D_FX_NO_CULLING) && !(ray.origin.y > h && ray.direction.y < 0.0f)) return false;
   const float t = (h - ray.origin.y) / ray.direction.y;
-  if (!(t >= 0.0f)) return kNone;
+  if (!(t >= 0.0f && t <= limit && t < hit.t)) return false;
   const glm::vec3 at = ray.origin + t * ray.direction;
-  const float reach = std::min(cam.far_plane, kPlaneReachCap);
-  if (std::fabs(at.x - cam.position.x) > reach || std::fabs(at.z - cam.position.z) > reach)
-    return kNone;
-  return t;
+  if (cam) {
+    const float reach = std::min(cam->far_plane, kPlaneReachCap);
+    if (std::fabs(at.x - cam->position.x) > reach || std::fabs(at.z - cam->position.z) > reach)
+      return false;
+  }
+  hit = Hit{t, glm::vec3(0.0f, ray.direction.y < 0.0f ? 1.0f : -1.0f, 0.0f), 0, -1};
+  return true;
+}
+
+// What a ray meets first among the shown meshes and ground planes (alpha 0 is not shown). A
+// camera's range, where given, limits each entity's nearest hit to what the camera draws.
+E3DEntity* cast(const Ray& ray, float limit, const Camera* cam, Hit& best) {
+  update_world_matrices();  // each ancestor chain once, not once per entity
+  const glm::vec3 forward = cam ? glm::vec3(cam->world[2]) : glm::vec3(0.0f);
+  E3DEntity* found = nullptr;
+  for (E3DEntity* owned : state().entities) {
+    E3DEntity& e = *owned;
+    if ((e.kind != Kind::Mesh && e.kind != Kind::Plane) || !e.shown || !(e.alpha > 0.0f)) continue;
+    Hit hit;
+    hit.t = best.t;
+    const bool met = e.kind == Kind::Mesh ? hit_mesh(e, e.world, ray, limit, hit)
+                                          : hit_plane(e, e.world, cam, ray, limit, hit);
+    if (!met) continue;
+    if (cam) {  // only what the camera's range lets it draw
+      const float depth = glm::dot(ray.origin + hit.t * ray.direction - cam->position, forward);
+      if (depth < cam->near_plane || (!cam->infinite && depth > cam->far_plane)) continue;
+    }
+    best = hit;
+    found = &e;
+  }
+  return found;
+}
+
+void remember(const E3DEntity* found, const Ray& ray, const Hit& hit, const glm::vec3& from) {
+  last_pick = Pick();
+  if (!found) return;
+  last_pick.serial = found->serial;
+  last_pick.point = ray.origin + hit.t * ray.direction;
+  last_pick.normal = hit.normal;
+  last_pick.distance = glm::length(last_pick.point - from);
+  last_pick.surface = hit.surface;
+  last_pick.triangle = hit.triangle;
+}
+
+bool finite(float v) {
+  return std::isfinite(v);
 }
 
 }  // namespace
@@ -164,21 +251,25 @@ Entity CameraPick(Entity camera, float window_x, float window_y) {
   if (cam.width <= 0 || cam.height <= 0) return nullptr;
   Ray ray;
   if (!ray_through(cam, window_x, window_y, ray)) return nullptr;
-  const glm::vec3 forward = glm::vec3(cam.world[2]);
-  float best = std::numeric_limits<float>::infinity();
-  E3DEntity* found = nullptr;
-  for (E3DEntity* owned : state().entities) {
-    E3DEntity& e = *owned;
-    if ((e.kind != Kind::Mesh && e.kind != Kind::Plane) || !shown(e)) continue;
-    const float t = e.kind == Kind::Mesh ? hit_mesh(e, ray) : hit_plane(e, cam, ray);
-    if (!(t < best)) continue;
-    // Only what the camera's range lets it draw.
-    const float depth = glm::dot(ray.origin + t * ray.direction - cam.position, forward);
-    if (depth < cam.near_plane || (!cam.infinite && depth > cam.far_plane)) continue;
-    best = t;
-    found = &e;
+  Hit hit;
+  const E3DEntity* found = cast(ray, std::numeric_limits<float>::infinity(), &cam, hit);
+  remember(found, ray, hit, cam.position);
+  return handle_of(found);
+}
+
+Entity LinePick(float x, float y, float z, float dx, float dy, float dz, float length) {
+  last_pick = Pick();
+  const glm::vec3 from(x, y, z), along(dx, dy, dz);
+  const float norm = glm::length(along);
+  if (!finite(x) || !finite(y) || !finite(z) || !std::isfinite(norm) || !(norm > 0.0f) ||
+      !(length > 0.0f)) {
+    report("LinePick: needs a finite start, a finite non-zero direction and a length > 0");
+    return nullptr;
   }
-  if (found) last_pick = Pick{found->serial, ray.origin + best * ray.direction};
+  const Ray ray{from, along / norm};
+  Hit hit;
+  const E3DEntity* found = cast(ray, length, nullptr, hit);
+  remember(found, ray, hit, from);
   return handle_of(found);
 }
 
@@ -188,6 +279,32 @@ Entity PickedEntity(void) {
     if (e->serial == last_pick.serial) return handle_of(e);
   }
   return nullptr;
+}
+
+float PickedNX(void) {
+  return last_pick.normal.x;
+}
+float PickedNY(void) {
+  return last_pick.normal.y;
+}
+float PickedNZ(void) {
+  return last_pick.normal.z;
+}
+float PickedDistance(void) {
+  return last_pick.distance;
+}
+
+Surface PickedSurface(void) {
+  if (last_pick.triangle < 0) return nullptr;
+  const Entity e = PickedEntity();
+  if (!e) return nullptr;
+  const E3DEntity* mesh = entity_of(e, __func__);
+  if (!mesh || last_pick.surface >= mesh->surfaces.size()) return nullptr;
+  return handle_of(mesh->surfaces[last_pick.surface].get());
+}
+
+int PickedTriangle(void) {
+  return PickedEntity() ? last_pick.triangle : -1;
 }
 
 float PickedX(void) {

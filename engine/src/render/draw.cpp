@@ -204,8 +204,9 @@ bool set_texture(const E3DEntity& e, float texels) {
   // Where no pixel can be minified the mip levels are never read: the plain filter gives the
   // same picture without working out a level for every pixel.
   const bool magnified = kLevelMargin * texels <= 1.0f;
+  const bool nearest = (tex->flags & E3D_TEXTURE_NEAREST) != 0;  // level 0 alone, unfiltered
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+                  nearest ? GL_NEAREST : magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
   const float su = texture_scale(tex->scale_u), sv = texture_scale(tex->scale_v);
   // A sphere's v runs from pole to pole. Where the image spans it at most once, nothing lies
   // beyond its top and bottom rows: repeating would filter each pole's row together with the

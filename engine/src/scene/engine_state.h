@@ -30,6 +30,8 @@ struct Vertex {
   glm::vec4 color;  // 0..1, used with EntityFX 2
 };
 
+struct TriangleTree;  // query/triangle_tree.h
+
 }  // namespace e3d
 
 namespace e3d {
@@ -108,6 +110,9 @@ struct E3DEntity {
   int sphere_segments = 0;    // > 0 while the mesh is still the closed sphere CreateSphere made
   float shell_radius = 1.0f;  // radius of that sphere's vertices after ScaleMesh
   bool inside_out = false;    // sphere flipped an odd number of times
+  // Its triangles' tree for picking and collision (query/triangle_tree.h): built at the first
+  // query, dropped when vertices move (ScaleMesh), rebuilt when triangles are added.
+  std::shared_ptr<e3d::TriangleTree> triangle_tree;
 
   // Sprites.
   glm::vec2 sprite_half{1.0f, 1.0f};

@@ -174,6 +174,7 @@ void scale_mesh(E3DEntity& mesh, const glm::vec3& k) {
     }
   }
   mesh.bounds_dirty = true;
+  mesh.triangle_tree.reset();
   if (k.x == k.y && k.y == k.z && k.x > 0.0f) {
     mesh.shell_radius *= k.x;
   } else {
