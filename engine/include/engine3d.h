@@ -321,7 +321,8 @@ int CameraProject(Entity camera, float x, float y, float z, float* window_x, flo
                                                      /* world point -> window pixel (from the top
                                                         left, as mouse positions); 1 when it lies
                                                         in front of the camera, else 0 and the
-                                                        outputs untouched                        */
+                                                        outputs untouched; either output may be
+                                                        null                                     */
 Entity CameraPick(Entity camera, float window_x, float window_y); /* the nearest shown mesh or
                                                         ground plane whose drawn front (or back,
                                                         with E3D_FX_NO_CULLING) is under that

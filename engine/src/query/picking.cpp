@@ -230,7 +230,7 @@ extern "C" {
 
 int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y) {
   const E3DEntity* c = camera_of(camera, __func__);
-  if (!c || !window_x || !window_y) return 0;
+  if (!c) return 0;
   const Camera cam = camera_now(*c);
   if (cam.width <= 0 || cam.height <= 0) return 0;                  // no Graphics3D yet
   if (!((cam.view * glm::vec4(x, y, z, 1.0f)).z > 0.0f)) return 0;  // behind the eye
@@ -238,8 +238,9 @@ int CameraProject(Entity camera, float x, float y, float z, float* window_x, flo
   const int viewport[4] = {cam.x, cam.y, cam.width, cam.height};
   float wx = 0, wy = 0, wz = 0;
   if (!gluProject(x, y, z, &cam.view[0][0], &proj[0][0], viewport, &wx, &wy, &wz)) return 0;
-  *window_x = wx;
-  *window_y = static_cast<float>(state().height) - wy;  // rows from the top, as mice count
+  // Either output may be null: a program asking only whether the point is in front.
+  if (window_x) *window_x = wx;
+  if (window_y) *window_y = static_cast<float>(state().height) - wy;  // rows from the top
   return 1;
 }
 

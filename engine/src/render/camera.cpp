@@ -2,6 +2,8 @@
    ground plane for one frame. Pure math: the same inputs give the same matrices on any context. */
 #include "render/camera.h"
 
+#include "render/clip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,15 +92,13 @@ glm::mat4 projection(const Camera& cam) {
 }
 
 bool outside_frustum(const Camera& cam, const glm::vec3& c, float r) {
-  if (c.z + r < cam.near_plane) return true;
   if (!cam.infinite && c.z - r > cam.far_plane) return true;
-  // The side planes are |x| = z / zoom and |y| = z / (zoom aspect), each taken with unit normal.
-  const float tx = 1.0f / cam.zoom;
-  const float inv_x = 1.0f / std::sqrt(1.0f + tx * tx);
-  if ((c.x - tx * c.z) * inv_x > r || (-c.x - tx * c.z) * inv_x > r) return true;
-  const float ty = 1.0f / (cam.zoom * cam.aspect);
-  const float inv = 1.0f / std::sqrt(1.0f + ty * ty);
-  return (c.y - ty * c.z) * inv > r || (-c.y - ty * c.z) * inv > r;
+  // Wholly on the outer side of one plane: its distance from it, along the unit normal, past r.
+  for (const glm::vec4& plane : frustum_planes(cam, 1.0f)) {
+    const glm::vec3 n(plane);
+    if (glm::dot(n, c) + plane.w < -r * glm::length(n)) return true;
+  }
+  return false;
 }
 
 glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {

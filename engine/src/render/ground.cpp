@@ -6,6 +6,7 @@
    vertices and interpolated along every cut, as GL's own clipping does. */
 #include "render/ground.h"
 
+#include "render/clip.h"
 #include "render/lighting.h"
 
 #include <algorithm>
@@ -24,22 +25,6 @@ using Corner = GroundCorner;
 Corner mix(const Corner& a, const Corner& b, double t) {
   return Corner{a.view + (b.view - a.view) * t, a.color + (b.color - a.color) * t,
                 a.uv + (b.uv - a.uv) * t};
-}
-
-// Keeps the side of the plane where dot(plane.xyz, p) + plane.w >= 0.
-int clip(Corner* poly, int n, const glm::dvec4& plane) {
-  Corner out[kMaxCorners];
-  int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const Corner& p = poly[i];
-    const Corner& q = poly[(i + 1) % n];
-    const double dp = glm::dot(glm::dvec3(plane), p.view) + plane.w;
-    const double dq = glm::dot(glm::dvec3(plane), q.view) + plane.w;
-    if (dp >= 0 && m < kMaxCorners) out[m++] = p;
-    if ((dp < 0) != (dq < 0) && m < kMaxCorners) out[m++] = mix(p, q, dp / (dp - dq));
-  }
-  std::copy(out, out + m, poly);
-  return m;
 }
 
 }  // namespace
@@ -68,13 +53,7 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
                            std::fmod(-static_cast<double>(cam.position.z) / sv, 1.0));
   }
   // The view frustum, a little wider than the window, and the near plane.
-  const double tx = kGuardBand / static_cast<double>(cam.zoom);
-  const double ty = kGuardBand / (static_cast<double>(cam.zoom) * static_cast<double>(cam.aspect));
-  const glm::dvec4 planes[5] = {{0, 0, 1, -static_cast<double>(cam.near_plane)},
-                                {-1, 0, tx, 0},
-                                {1, 0, tx, 0},
-                                {0, -1, ty, 0},
-                                {0, 1, ty, 0}};
+  const auto planes = frustum_planes(cam, kGuardBand);
   for (const auto& surf : e.surfaces) {
     const auto& vs = surf->vertices;
     corners.resize(vs.size());
@@ -98,7 +77,9 @@ void clip_ground(const Camera& cam, const E3DEntity& e, const glm::mat4& model,
       }
       for (const glm::dvec4& plane : planes) {
         if (n < 3) break;
-        n = clip(poly, n, plane);
+        n = clip_convex<kMaxCorners>(
+            poly, n, [&](const Corner& c) { return glm::dot(glm::dvec3(plane), c.view) + plane.w; },
+            mix);
       }
       if (n < 3) continue;
       const auto first = static_cast<std::uint32_t>(vertices.size());

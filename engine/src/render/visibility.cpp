@@ -7,11 +7,15 @@
 #include <cmath>
 #include <limits>
 
+#include "render/clip.h"
+
 namespace e3d {
 namespace {
 
 // How far outside the window a sprite part's box may reach, in pixels, before it is bounded.
 constexpr float kBoxMargin = 4.0f;
+constexpr int kMaxQuadCorners = 12;      // a quad cut by the frustum's five planes, with room
+constexpr int kMaxFootprintCorners = 8;  // a box cut by a footprint's four diagonal bounds
 // How far from a sprite's edge on screen its edge fade can reach: the mask's clear ring is a
 // texel of the mip level the filter picks, about a pixel, blended with the next level's.
 constexpr float kEdgeFadeReach = 8.0f;
@@ -58,22 +62,6 @@ bool enclosed(const DrawItem& item, const EngineState& s) {
   return false;
 }
 
-// Clips a convex polygon in view space to the side of a plane where dot(plane.xyz, p) + plane.w
-// is at least 0; at most 12 corners.
-int clip_to_plane(glm::vec3* poly, int n, const glm::vec4& plane) {
-  glm::vec3 out[12];
-  int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const glm::vec3 p = poly[i], q = poly[(i + 1) % n];
-    const float dp = glm::dot(glm::vec3(plane), p) + plane.w;
-    const float dq = glm::dot(glm::vec3(plane), q) + plane.w;
-    if (dp >= 0 && m < 12) out[m++] = p;
-    if ((dp < 0) != (dq < 0) && m < 12) out[m++] = p + (q - p) * (dp / (dp - dq));
-  }
-  std::copy(out, out + m, poly);
-  return m;
-}
-
 }  // namespace
 
 // The ratio is known in three cases:
@@ -100,20 +88,17 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
     const glm::vec3 centre(model[3]);
     const float h = std::fabs(glm::dot(cam.position - centre, normal));
     // Only the part inside the view counts: the quad clipped to the frustum, in view space.
-    glm::vec3 poly[12];
+    glm::vec3 poly[kMaxQuadCorners];
     int n = 0;
     for (const int k : {0, 1, 3, 2}) {  // the corners in order round the quad
       const glm::vec3 corner =
           centre + kSpriteQuad[k].position.x * x + kSpriteQuad[k].position.y * y;
       poly[n++] = glm::vec3(cam.view * glm::vec4(corner, 1));
     }
-    const float ty = 1.0f / (cam.zoom * cam.aspect);  // the frustum's slope up and down
-    const glm::vec4 planes[5] = {{0, 0, 1, -cam.near_plane},
-                                 {-cam.zoom, 0, 1, 0},
-                                 {cam.zoom, 0, 1, 0},
-                                 {0, -1, ty, 0},
-                                 {0, 1, ty, 0}};
-    for (const glm::vec4& plane : planes) n = clip_to_plane(poly, n, plane);
+    for (const glm::vec4& plane : frustum_planes(cam, 1.0f)) {
+      n = clip_convex<kMaxQuadCorners>(
+          poly, n, [&](const glm::vec3& p) { return glm::dot(glm::vec3(plane), p) + plane.w; });
+    }
     if (n < 3) return kUnknown;
     float far2 = 0.0f;
     for (int i = 0; i < n; ++i) far2 = std::max(far2, glm::dot(poly[i], poly[i]));
@@ -147,16 +132,8 @@ namespace {
 
 // Clips a convex polygon in (u, v) to a * u + b * v <= c.
 int clip_polygon(glm::vec2* poly, int n, float a, float b, float c) {
-  glm::vec2 out[8];
-  int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const glm::vec2 p = poly[i], q = poly[(i + 1) % n];
-    const float dp = a * p.x + b * p.y - c, dq = a * q.x + b * q.y - c;
-    if (dp <= 0 && m < 8) out[m++] = p;
-    if ((dp < 0) != (dq < 0) && dp != dq && m < 8) out[m++] = p + (q - p) * (dp / (dp - dq));
-  }
-  std::copy(out, out + m, poly);
-  return m;
+  return clip_convex<kMaxFootprintCorners>(
+      poly, n, [&](const glm::vec2& p) { return c - (a * p.x + b * p.y); });
 }
 
 // Which texels a sprite can show depends on the mip levels its pixels sample and on how far the
@@ -194,7 +171,7 @@ VisiblePart sprite_part(const E3DEntity& e, float texels) {
   // An anisotropic filter spreads its samples along the pixel's footprint, up to `ratio` texels.
   const float mu = ratio / static_cast<float>(t->upload_width);
   const float mv = ratio / static_cast<float>(t->upload_height);
-  glm::vec2 poly[8] = {{std::max(0.0f, f.u0 - mu), std::max(0.0f, f.v0 - mv)},
+  glm::vec2 poly[kMaxFootprintCorners] = {{std::max(0.0f, f.u0 - mu), std::max(0.0f, f.v0 - mv)},
                        {std::min(1.0f, f.u1 + mu), std::max(0.0f, f.v0 - mv)},
                        {std::min(1.0f, f.u1 + mu), std::min(1.0f, f.v1 + mv)},
                        {std::max(0.0f, f.u0 - mu), std::min(1.0f, f.v1 + mv)}};
@@ -407,8 +384,7 @@ ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const E
 
 bool edge_box(const Camera& cam, const glm::mat4& model, Box* out) {
   const float tx = 1.0f / cam.zoom, ty = 1.0f / (cam.zoom * cam.aspect);
-  const glm::vec4 planes[5] = {
-      {0, 0, 1, -cam.near_plane}, {-1, 0, tx, 0}, {1, 0, tx, 0}, {0, -1, ty, 0}, {0, 1, ty, 0}};
+  const auto planes = frustum_planes(cam, 1.0f);
   glm::vec3 corners[4];
   for (int k = 0; k < 4; ++k) {
     const glm::vec3 local = kSpriteQuad[k].position;
