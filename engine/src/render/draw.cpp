@@ -268,12 +268,18 @@ void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const gl
       textured, &v->color, sizeof(Vertex));
 }
 
-// The edge mask: white, opaque inside, with a ring of clear texels round it, and a mip chain
-// that keeps the ring one texel wide at every level. Modulating a sprite's alpha with it, the
-// mip level the filter picks makes the fade about a pixel wide on screen wherever the edge lies:
+// The edge mask: white, opaque inside, clear on its border, and a mip chain that keeps the
+// fade between the same number of texels at every level. Modulating a sprite's alpha with it,
+// the mip level the filter picks makes the fade a fixed width on screen wherever the edge lies:
 // a far edge seen at a grazing angle (the cloud layer's) is smoothed like a near one instead of
-// stepping and crawling as the view turns. Inside, the mask is exactly 1 at every level.
+// stepping and crawling as the view turns. The fade spans two texels of the level, about two
+// pixels across the edge: with one, an edge that crosses the window aslant (the layer's corner
+// seen on a diagonal) moved by part of a pixel in a pan changed its pixels by up to a fifth of
+// its contrast, while a level edge only slides along its own row. Inside, the mask is exactly 1.
 constexpr int kEdgeMaskLevels = 7;  // 64 x 64 down to 1 x 1
+constexpr int kEdgeFadeTexels = 2;  // texels from the clear border to the first opaque one
+constexpr int kEdgeFadeFrom = 8;    // levels this wide and wider fade over kEdgeFadeTexels
+constexpr int kOpaque = 255;
 
 void make_edge_mask(EngineState& s) {
   if (s.edge_mask != 0 || s.texture_units < 2) return;
@@ -282,12 +288,15 @@ void make_edge_mask(EngineState& s) {
   std::vector<std::uint8_t> level;
   for (int k = 0; k < kEdgeMaskLevels; ++k) {
     const int n = 1 << (kEdgeMaskLevels - 1 - k);
-    level.assign(static_cast<std::size_t>(n) * n, 255);
+    level.assign(static_cast<std::size_t>(n) * n, kOpaque);
+    // The narrow levels keep an opaque middle: a one-texel border, or none at 2 x 2 and 1 x 1.
+    const int fade = n >= kEdgeFadeFrom ? kEdgeFadeTexels : 1;
     if (n > 2) {
-      for (int i = 0; i < n; ++i) {
-        for (const int edge : {0, n - 1}) {
-          level[static_cast<std::size_t>(edge) * n + i] = 0;
-          level[static_cast<std::size_t>(i) * n + edge] = 0;
+      for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+          const int from_border = std::min({x, y, n - 1 - x, n - 1 - y});
+          level[static_cast<std::size_t>(y) * n + x] =
+              static_cast<std::uint8_t>(std::min(kOpaque, from_border * kOpaque / fade));
         }
       }
     }
