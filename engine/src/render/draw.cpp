@@ -17,6 +17,7 @@
 #include "scene/engine_state.h"
 #include "render/gl_state.h"
 #include "render/ground.h"
+#include "render/shell_bands.h"
 #include "render/visibility.h"
 
 namespace e3d {
@@ -90,6 +91,7 @@ struct Geometry {
   const std::uint32_t* indices;
   std::size_t index_count;
   unsigned vertex_buffer, index_buffer;  // 0: draw from client memory
+  std::size_t first_index = 0;           // the first of the index_count indices drawn
 };
 
 void refresh_buffers(E3DSurface& surf, const EngineState& s) {
@@ -146,7 +148,8 @@ void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors,
     glDisableClientState(GL_COLOR_ARRAY);
   }
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.index_count), GL_UNSIGNED_INT,
-                 buffered ? nullptr : g.indices);
+                 buffered ? reinterpret_cast<const void*>(g.first_index * sizeof(std::uint32_t))
+                          : g.indices + g.first_index);
   if (buffered) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -248,6 +251,30 @@ void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
                            surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
                   textured, colors);
   }
+}
+
+// A sky sphere round the camera: the band between its poles that no pixel minifies is drawn
+// with the plain filter, the stacks round the poles with the mip levels (shell_bands.cpp).
+void draw_shell(const Camera& cam, E3DEntity& e, EngineState& s) {
+  const ShellBands bands = shell_bands(cam, e);
+  E3DSurface& surf = *e.surfaces[0];
+  if (bands.band_first >= bands.band_end || (e.fx & E3D_FX_VERTEX_COLORS)) {
+    draw_surfaces(e, s, true);
+    return;
+  }
+  refresh_normals(surf);
+  refresh_buffers(surf, s);
+  auto range = [&](std::size_t first, std::size_t end) {
+    if (end <= first) return;
+    draw_geometry(Geometry{surf.vertices.data(), surf.vertices.size(), surf.indices.data(),
+                           end - first, surf.vertex_buffer, surf.index_buffer, first},
+                  true, nullptr);
+  };
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  range(bands.band_first, bands.band_end);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  range(0, bands.band_first);
+  range(bands.band_end, surf.indices.size());
 }
 
 // The ground comes clipped to the view, lit and with its texture coordinates final, in view
@@ -399,6 +426,8 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
     set_scissor(shown.box, cam);
     if (e.kind == Kind::Plane) {
       draw_ground(cam, e, s, model, textured);
+    } else if (textured && is_shell(e) && std::isfinite(texels) && kLevelMargin * texels > 1.0f) {
+      draw_shell(cam, e, s);
     } else {
       draw_surfaces(e, s, textured);
     }
