@@ -3,6 +3,7 @@
 // Every image comes from code and a fixed seed, so each build writes the same bytes; each is sized
 // for what its texels cover on screen. Usage: make_sky_images OUTPUT_DIRECTORY
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -121,8 +122,9 @@ std::uint8_t Byte(double v) {
   return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0));
 }
 
-// Written with no row filter: the demo decodes every image at start-up, and unfiltering costs
-// more there than the smaller files it buys would save.
+// Written with no row filter and stored, not compressed: the demo decodes every image at
+// start-up, where unfiltering and inflating cost more than the smaller files would save (the
+// cloud image, 2.5 MB of indices, took about half the decoding time to inflate).
 bool WritePng(const Image& image, const std::string& path) {
   const bool indexed = !image.palette.empty();
   const int channels = indexed ? 1 : image.alpha ? 4 : 3;
@@ -168,6 +170,7 @@ bool WritePng(const Image& image, const std::string& path) {
     png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_NO_COMPRESSION);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);

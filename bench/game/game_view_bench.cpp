@@ -25,6 +25,7 @@
 
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "edge_shimmer.h"
 #include "view_sweep.h"
 #include "window.h"
 #include "sky_scene.h"
@@ -130,117 +131,53 @@ double Overdraw(const View& v) {
   return total / static_cast<double>(samples);
 }
 
-// Cloud shimmer: draw the noon sky looking a few degrees up, pan one degree to the right, warp
-// the second frame back onto the first through the rotation and compare, in the band just above
-// the horizon and higher up. Flicker shows as pixels that change although the view only turned.
-std::string g_save_dir;  // --save DIR: the two shimmer frames as PPM files
+// Cloud shimmer: the sky looking level at three times of day and every 15 degrees of yaw, panned
+// one degree to the right, the second frame warped back onto the first through the rotation and
+// compared: on the cloud layer's far edge (found in the picture column by column, wherever it
+// lies), round it, and in the clouds just over it. Flicker shows as pixels that change although
+// the view only turned.
+std::string g_save_dir;  // --save DIR: the two shimmer frames of each time at yaws 0 and 45, PPM
 
 void SavePpm(const std::vector<unsigned char>& px, const char* name) {
   if (!g_save_dir.empty()) sky_scene::SavePpm(px, g_save_dir + "/" + name);
 }
 
-// The lowest row above the horizon where the cloud layer shows: frame `with` against the same
-// view drawn without the layer, the first row where more than half the pixels differ.
-int CloudEdgeRow(const std::vector<unsigned char>& with, const std::vector<unsigned char>& without,
-                 int horizon) {
-  const int w = OGL::SCRX, h = OGL::SCRY;
-  for (int y = horizon; y < h; ++y) {
-    int differ = 0;
-    for (int x = 0; x < w; ++x) {
-      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(with[i + c] - without[i + c]) > 2) {
-          ++differ;
-          break;
-        }
-      }
-    }
-    if (2 * differ > w) return y;
-  }
-  return -1;
-}
-
-// Frame a against frame b, drawn with the camera turned one degree right: rows from..to (bottom
-// up) of a, each pixel compared with where its line of sight lands in b.
-void ComparePan(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
-                const char* name, int from, int to) {
-  const int w = OGL::SCRX, h = OGL::SCRY;
-  // Pixel (x, y) of frame a looks along (x - w/2, y - h/2, f) with f = w/2 (90 degrees across).
-  // Turned one degree right, that direction is at angle -1 degree about y in frame b's view.
-  const double f = w / 2.0, th = 1.0 * M_PI / 180.0;
-  double diff = 0;
-  long n = 0, off = 0;
-  for (int y = std::max(from, 0); y <= to && y < h; ++y) {
-    for (int x = 40; x < w - 40; ++x) {
-      const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
-      const double rx = dx * std::cos(th) - f * std::sin(th);
-      const double rz = dx * std::sin(th) + f * std::cos(th);
-      const double bx = rx / rz * f + w / 2.0 - 0.5, by = dy / rz * f + h / 2.0 - 0.5;
-      const int x0 = static_cast<int>(std::floor(bx)), y0 = static_cast<int>(std::floor(by));
-      if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) continue;
-      const double fx = bx - x0, fy = by - y0;
-      double worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        auto at = [&](int xx, int yy) {
-          return static_cast<double>(b[(static_cast<std::size_t>(yy) * w + xx) * 3 + c]);
-        };
-        const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-                         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-        const double d = std::fabs(v - a[(static_cast<std::size_t>(y) * w + x) * 3 + c]);
-        diff += d;
-        worst = std::max(worst, d);
-      }
-      ++n;
-      if (worst > 16) ++off;
-    }
-  }
-  std::printf("    %-36s mean difference %5.2f/255, pixels off by >16: %5.2f%%\n", name,
-              diff / (3.0 * static_cast<double>(std::max(n, 1L))),
-              100.0 * static_cast<double>(off) / static_cast<double>(std::max(n, 1L)));
-}
-
-// Cloud shimmer: the sky looking level at three times of day, panned one degree to the right,
-// the second frame warped back onto the first through the rotation and compared: on the cloud
-// layer's far edge (found in the picture, wherever it lies), in the rows just above it, and
-// higher up. Flicker shows as pixels that change although the view only turned.
 void Shimmer() {
-  const int h = OGL::SCRY;
-  const int horizon = h / 2;  // the ground is 10 units down and far: the horizon is the middle row
+  constexpr int kYawStep = 15;
   struct Time {
     const char* name;
     double angle;
-  } times[] = {{"noon", 90.2}, {"dusk", 165}, {"before dawn", 330}};
+  } times[] = {{"noon", 90.2}, {"dusk", 165}, {"dusk, later", 185}, {"before dawn", 330}};
   for (const Time& t : times) {
     DayAt(t.angle);
-    auto draw = [](float yaw) {
-      CameraRange(CAMERA, 1, 1e10f);  // as the demo's loop sets it every frame
-      RotateEntity(CAMERA, 0, yaw, 0, 0);
-      UpdateWorld(1);
-      RenderWorld();
-      const auto px = ReadFrame();
-      SCREENSYNC();
-      return px;
-    };
-    const auto a = draw(0.0f);
-    const auto b = draw(-1.0f);  // pointer one pixel to the right: one degree
-    HideEntity(CLOUDS);
-    const auto bare = draw(0.0f);
-    ShowEntity(CLOUDS);
-    char name[48];
-    std::snprintf(name, sizeof name, "shimmer_a_%d.ppm", static_cast<int>(t.angle));
-    SavePpm(a, name);
-    std::snprintf(name, sizeof name, "shimmer_b_%d.ppm", static_cast<int>(t.angle));
-    SavePpm(b, name);
-    const int edge = CloudEdgeRow(a, bare, horizon);
     std::printf(
-        "  shimmer at %s (sun %.1f), cloud layer's far edge at row %d (%d above the "
-        "horizon):\n",
-        t.name, SUNANGLE, edge, edge - horizon);
-    if (edge < 0) continue;
-    ComparePan(a, b, "the edge row", edge, edge);
-    ComparePan(a, b, "the edge and 3 rows each side", edge - 3, edge + 3);
-    ComparePan(a, b, "the lowest clouds, 4-50 rows over it", edge + 4, edge + 50);
-    ComparePan(a, b, "higher, 180-360 rows over the horizon", horizon + 180, horizon + 360);
+        "  shimmer at %s (sun %.1f): yaw, edge rows, edge pixels off by >16 / >8 / worst,"
+        " edge +-3 rows >16, clouds 4-50 rows over it >16\n",
+        t.name, SUNANGLE);
+    double worst_share = 0;
+    int worst_yaw = 0;
+    for (int yaw = 0; yaw < 360; yaw += kYawStep) {
+      std::vector<unsigned char> a, b;
+      const EdgeShimmer e = MeasureEdgeShimmer(t.angle, static_cast<float>(yaw), &a, &b);
+      if (yaw == 0 || yaw == 45) {
+        char name[64];
+        std::snprintf(name, sizeof name, "shimmer_a_%d_yaw%d.ppm", static_cast<int>(t.angle), yaw);
+        SavePpm(a, name);
+        std::snprintf(name, sizeof name, "shimmer_b_%d_yaw%d.ppm", static_cast<int>(t.angle), yaw);
+        SavePpm(b, name);
+      }
+      if (e.columns == 0) {
+        std::printf("    yaw %3d: no edge found\n", yaw);
+        continue;
+      }
+      std::printf(
+          "    yaw %3d: rows %3d-%3d (%4d columns)  %5.2f%% / %5.2f%% / %3d   %5.2f%%   %5.2f%%\n",
+          yaw, e.lowest_row, e.highest_row, e.columns, 100 * e.edge.Share16(),
+          100 * e.edge.Share8(), e.edge.worst, 100 * e.near_edge.Share16(),
+          100 * e.above.Share16());
+      if (e.edge.Share16() >= worst_share) worst_share = e.edge.Share16(), worst_yaw = yaw;
+    }
+    std::printf("    worst edge: %.2f%% off by >16 at yaw %d\n", 100 * worst_share, worst_yaw);
   }
 }
 
@@ -277,10 +214,43 @@ bool Pictures(const std::string& dir) {
 // kept as DIR/view_NNN.ppm the first time and compared with it on later runs: the worst channel
 // difference and the channels off by more than 2 are printed for every view that changed, whose
 // new frame is kept as DIR/new_view_NNN.ppm.
+// Pixels within kEdgeZone pixels of the cloud layer's outline, for the camera at `pitch`, `yaw`
+// at the origin: the layer as the demo places it, a square of half-size 5000 at height 200.
+constexpr double kCloudHeight = 200, kCloudHalf = 5000;
+constexpr int kEdgeZone = 8;  // the fade reaches about five pixels in where levels blend
+
+std::vector<char> CloudEdgeZone(float pitch, float yaw) {
+  const int w = OGL::SCRX, h = OGL::SCRY;
+  std::vector<char> inside(static_cast<std::size_t>(w) * h), zone(inside.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto d = SightLine(pitch, yaw, x, y);
+      const double t = d[1] > 0 ? kCloudHeight / d[1] : -1;
+      inside[static_cast<std::size_t>(y) * w + x] =
+          t > 0 && std::max(std::fabs(d[0] * t), std::fabs(d[2] * t)) <= kCloudHalf;
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const char here = inside[static_cast<std::size_t>(y) * w + x];
+      bool near = false;
+      for (int dy = -kEdgeZone; dy <= kEdgeZone && !near; ++dy) {
+        for (int dx = -kEdgeZone; dx <= kEdgeZone && !near; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx >= 0 && yy >= 0 && xx < w && yy < h)
+            near = inside[static_cast<std::size_t>(yy) * w + xx] != here;
+        }
+      }
+      zone[static_cast<std::size_t>(y) * w + x] = near;
+    }
+  }
+  return zone;
+}
+
 int CompareFrames(const std::string& dir) {
   const double suns[] = {100, 160, 250, 330};
   const float pitches[] = {-30, -10, 0, 5, 30, 60, 90};
-  int view = 0, changed = 0, worst_all = 0;
+  int view = 0, changed = 0, worst_all = 0, changed_away = 0, worst_away_all = 0;
   for (const double sun : suns) {
     DayAt(sun);
     for (const float pitch : pitches) {
@@ -318,6 +288,22 @@ int CompareFrames(const std::string& dir) {
           if (d > 2) ++off;
         }
         worst_all = std::max(worst_all, worst);
+        if (worst > 2) {
+          // Changes of more than 2 levels, told apart: at the cloud layer's edge or elsewhere.
+          const std::vector<char> zone = CloudEdgeZone(pitch, static_cast<float>(yaw));
+          int worst_away = 0;
+          long off_away = 0;
+          for (std::size_t i = 0; i < px.size(); ++i) {
+            const int d = std::abs(px[i] - kept[i]);
+            if (zone[i / 3] || d <= 2) continue;
+            worst_away = std::max(worst_away, d);
+            ++off_away;
+          }
+          worst_away_all = std::max(worst_away_all, worst_away);
+          if (off_away > 0) ++changed_away;
+          std::printf("  %s away from the cloud edge: worst %d, channels off by >2: %ld\n", name,
+                      worst_away, off_away);
+        }
         if (worst > 0) {
           ++changed;
           g_save_dir = dir;
@@ -330,8 +316,10 @@ int CompareFrames(const std::string& dir) {
       }
     }
   }
-  std::printf("frames: %d views, %d changed, worst channel difference %d\n", view, changed,
-              worst_all);
+  std::printf(
+      "frames: %d views, %d changed, worst channel difference %d; away from the cloud "
+      "layer's edge: %d views changed by more than 2, worst %d\n",
+      view, changed, worst_all, changed_away, worst_away_all);
   return 0;
 }
 

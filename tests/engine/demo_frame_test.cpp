@@ -16,6 +16,7 @@
 #include "scene/engine_state.h"
 #include "libs/2d/overlay.h"
 #include "sky.h"
+#include "edge_shimmer.h"
 #include "view_sweep.h"
 #include "window.h"
 #include "x_display.h"
@@ -199,6 +200,25 @@ TEST_F(DemoFrame, SampleOfViewsShowsGroundAndSkyWholeAndTheSame) {
     }
   }
   EXPECT_EQ(failing, 0) << "views with a hole, a dot or a difference, of " << kViews;
+}
+
+// The cloud layer's far edge after a one-degree pan at dusk, when it stands brightest against
+// the sky, every 15 degrees of yaw: on the diagonals the layer's corner faces the camera and its
+// edges cross the window aslant, so a pan moves them across rows, not only along them. The edge
+// is found in every view, and few of its pixels change by more than 16 levels.
+TEST_F(DemoFrame, CloudLayersFarEdgeStaysSteadyWhenTheViewPansAtEveryYaw) {
+  constexpr int kYawStep = 15;
+  constexpr double kMostOff = 0.02;  // share of the edge's pixels allowed to change by >16
+  const int least_columns = OGL::SCRX / 2;
+  for (const double sun : {165.0, 185.0}) {
+    for (int yaw = 0; yaw < 360; yaw += kYawStep) {
+      const EdgeShimmer e = MeasureEdgeShimmer(sun, static_cast<float>(yaw));
+      EXPECT_GE(e.columns, least_columns) << "sun " << sun << ", yaw " << yaw << ": edge not found";
+      EXPECT_LE(e.edge.Share16(), kMostOff)
+          << "sun " << sun << ", yaw " << yaw << ": " << e.edge.over_16 << " of " << e.edge.pixels
+          << " edge pixels changed by more than 16 (worst " << e.edge.worst << ")";
+    }
+  }
 }
 
 }  // namespace

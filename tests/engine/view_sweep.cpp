@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,18 +59,26 @@ Axes CameraAxes(float pitch, float yaw) {
   return Axes{r, u, f};
 }
 
+Vec Sight(const Axes& a, int x, int y, int w, int h) {
+  const double sx = (x + 0.5) / w * 2 - 1;
+  const double sy = ((y + 0.5) / h * 2 - 1) * h / w;  // 90 degrees across, square pixels
+  return Vec{a.right.x * sx + a.up.x * sy + a.forward.x, a.right.y * sx + a.up.y * sy + a.forward.y,
+             a.right.z * sx + a.up.z * sy + a.forward.z};
+}
+
 // The sine of the angle above the horizon of the line of sight through pixel (x, y), rows
 // counted from the bottom.
 double Elevation(const Axes& a, int x, int y, int w, int h) {
-  const double sx = (x + 0.5) / w * 2 - 1;
-  const double sy = ((y + 0.5) / h * 2 - 1) * h / w;  // 90 degrees across, square pixels
-  const Vec d{a.right.x * sx + a.up.x * sy + a.forward.x,
-              a.right.y * sx + a.up.y * sy + a.forward.y,
-              a.right.z * sx + a.up.z * sy + a.forward.z};
+  const Vec d = Sight(a, x, y, w, h);
   return d.y / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 }  // namespace
+
+std::array<double, 3> SightLine(float pitch, float yaw, int x, int y) {
+  const Vec d = Sight(CameraAxes(pitch, yaw), x, y, OGL::SCRX, OGL::SCRY);
+  return {d.x, d.y, d.z};
+}
 
 void ResetDay(long steps) {
   SUNANGLE = 90.0;

@@ -7,6 +7,7 @@
 #ifndef SKY_TESTS_VIEW_SWEEP_H
 #define SKY_TESTS_VIEW_SWEEP_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ void ResetDay(long steps);
 void DayAt(double angle);
 // The back buffer as drawn so far (before the overlay and the swap): rows bottom up, RGB.
 std::vector<std::uint8_t> ReadFrame();
+
+// The world direction (not of unit length) of the line of sight through pixel (x, y) of the
+// demo's window, rows from the bottom, for the camera at `pitch` and `yaw` degrees.
+std::array<double, 3> SightLine(float pitch, float yaw, int x, int y);
 
 struct SweepView {
   double sun;   // the demo's sun angle, reached by its own day-night steps

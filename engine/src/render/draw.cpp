@@ -17,6 +17,7 @@
 #include "scene/engine_state.h"
 #include "render/gl_state.h"
 #include "render/ground.h"
+#include "render/shell_bands.h"
 #include "render/visibility.h"
 
 namespace e3d {
@@ -90,6 +91,7 @@ struct Geometry {
   const std::uint32_t* indices;
   std::size_t index_count;
   unsigned vertex_buffer, index_buffer;  // 0: draw from client memory
+  std::size_t first_index = 0;           // the first of the index_count indices drawn
 };
 
 void refresh_buffers(E3DSurface& surf, const EngineState& s) {
@@ -146,7 +148,8 @@ void draw_geometry(const Geometry& g, bool textured, const glm::vec4* colors,
     glDisableClientState(GL_COLOR_ARRAY);
   }
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.index_count), GL_UNSIGNED_INT,
-                 buffered ? nullptr : g.indices);
+                 buffered ? reinterpret_cast<const void*>(g.first_index * sizeof(std::uint32_t))
+                          : g.indices + g.first_index);
   if (buffered) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -251,6 +254,30 @@ void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
   }
 }
 
+// A sky sphere round the camera: the band between its poles that no pixel minifies is drawn
+// with the plain filter, the stacks round the poles with the mip levels (shell_bands.cpp).
+void draw_shell(const Camera& cam, E3DEntity& e, EngineState& s) {
+  const ShellBands bands = shell_bands(cam, e);
+  E3DSurface& surf = *e.surfaces[0];
+  if (bands.band_first >= bands.band_end || (e.fx & E3D_FX_VERTEX_COLORS)) {
+    draw_surfaces(e, s, true);
+    return;
+  }
+  refresh_normals(surf);
+  refresh_buffers(surf, s);
+  auto range = [&](std::size_t first, std::size_t end) {
+    if (end <= first) return;
+    draw_geometry(Geometry{surf.vertices.data(), surf.vertices.size(), surf.indices.data(),
+                           end - first, surf.vertex_buffer, surf.index_buffer, first},
+                  true, nullptr);
+  };
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  range(bands.band_first, bands.band_end);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  range(0, bands.band_first);
+  range(bands.band_end, surf.indices.size());
+}
+
 // The ground comes clipped to the view, lit and with its texture coordinates final, in view
 // space: GL only rasterises it.
 void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const glm::mat4& model,
@@ -269,12 +296,18 @@ void draw_ground(const Camera& cam, const E3DEntity& e, EngineState& s, const gl
       textured, &v->color, sizeof(Vertex));
 }
 
-// The edge mask: white, opaque inside, with a ring of clear texels round it, and a mip chain
-// that keeps the ring one texel wide at every level. Modulating a sprite's alpha with it, the
-// mip level the filter picks makes the fade about a pixel wide on screen wherever the edge lies:
+// The edge mask: white, opaque inside, clear on its border, and a mip chain that keeps the
+// fade between the same number of texels at every level. Modulating a sprite's alpha with it,
+// the mip level the filter picks makes the fade a fixed width on screen wherever the edge lies:
 // a far edge seen at a grazing angle (the cloud layer's) is smoothed like a near one instead of
-// stepping and crawling as the view turns. Inside, the mask is exactly 1 at every level.
+// stepping and crawling as the view turns. The fade spans two texels of the level, about two
+// pixels across the edge: with one, an edge that crosses the window aslant (the layer's corner
+// seen on a diagonal) moved by part of a pixel in a pan changed its pixels by up to a fifth of
+// its contrast, while a level edge only slides along its own row. Inside, the mask is exactly 1.
 constexpr int kEdgeMaskLevels = 7;  // 64 x 64 down to 1 x 1
+constexpr int kEdgeFadeTexels = 2;  // texels from the clear border to the first opaque one
+constexpr int kEdgeFadeFrom = 8;    // levels this wide and wider fade over kEdgeFadeTexels
+constexpr int kOpaque = 255;
 
 void make_edge_mask(EngineState& s) {
   if (s.edge_mask != 0 || s.texture_units < 2) return;
@@ -283,12 +316,15 @@ void make_edge_mask(EngineState& s) {
   std::vector<std::uint8_t> level;
   for (int k = 0; k < kEdgeMaskLevels; ++k) {
     const int n = 1 << (kEdgeMaskLevels - 1 - k);
-    level.assign(static_cast<std::size_t>(n) * n, 255);
+    level.assign(static_cast<std::size_t>(n) * n, kOpaque);
+    // The narrow levels keep an opaque middle: a one-texel border, or none at 2 x 2 and 1 x 1.
+    const int fade = n >= kEdgeFadeFrom ? kEdgeFadeTexels : 1;
     if (n > 2) {
-      for (int i = 0; i < n; ++i) {
-        for (const int edge : {0, n - 1}) {
-          level[static_cast<std::size_t>(edge) * n + i] = 0;
-          level[static_cast<std::size_t>(i) * n + edge] = 0;
+      for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+          const int from_border = std::min({x, y, n - 1 - x, n - 1 - y});
+          level[static_cast<std::size_t>(y) * n + x] =
+              static_cast<std::uint8_t>(std::min(kOpaque, from_border * kOpaque / fade));
         }
       }
     }
@@ -391,6 +427,8 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
     set_scissor(shown.box, cam);
     if (e.kind == Kind::Plane) {
       draw_ground(cam, e, s, model, textured);
+    } else if (textured && is_shell(e) && std::isfinite(texels) && kLevelMargin * texels > 1.0f) {
+      draw_shell(cam, e, s);
     } else {
       draw_surfaces(e, s, textured);
     }
