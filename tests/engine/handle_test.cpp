@@ -60,9 +60,15 @@ std::string Snapshot() {
     vec(e->rotation, 4);
     vec(e->scale, 3);
     vec(e->color, 3);
-    vec(e->sprite_half, 2);
     out << e->visible << e->alpha << e->blend << e->fx << e->order << e->texture << e->cull_radius
-        << e->view_mode << e->near_plane << e->far_plane << e->inside_out << e->light_type << '[';
+        << e->inside_out << e->own.index() << ':';
+    if (e->kind == e3d::Kind::Sprite) {
+      vec(e->sprite().half, 2);
+      out << e->sprite().view_mode;
+    }
+    if (e->kind == e3d::Kind::Camera) out << e->camera().near_plane << e->camera().far_plane;
+    if (e->kind == e3d::Kind::Light) out << e->light().type << e->light().range;
+    out << '[';
     for (const auto& s : e->surfaces) {
       out << s->handle << '/' << s->vertices.size() << '/' << s->indices.size() << '/';
       if (!s->vertices.empty()) vec(s->vertices.front().position, 3);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "engine3d.h"
 #include "scene/engine_state.h"
@@ -343,17 +344,17 @@ TEST_F(Scene, WithoutAContextGraphics3DSaysSoAndRenderingDoesNothing) {
 TEST_F(Scene, CameraRangeKeepsOnlyUsableRanges) {
   Entity cam = CreateCamera(nullptr);
   CameraRange(cam, 1, 1e10f);
-  EXPECT_EQ(Of(cam).near_plane, 1.0f);
-  EXPECT_EQ(Of(cam).far_plane, 1e10f);
+  EXPECT_EQ(Of(cam).camera().near_plane, 1.0f);
+  EXPECT_EQ(Of(cam).camera().far_plane, 1e10f);
   for (auto bad : {std::array{0.0f, 10.0f}, std::array{-1.0f, 10.0f}, std::array{5.0f, 5.0f},
                    std::array{10.0f, 2.0f}}) {
     CameraRange(cam, bad[0], bad[1]);
-    EXPECT_EQ(Of(cam).near_plane, 1.0f) << bad[0] << ".." << bad[1];
-    EXPECT_EQ(Of(cam).far_plane, 1e10f) << bad[0] << ".." << bad[1];
+    EXPECT_EQ(Of(cam).camera().near_plane, 1.0f) << bad[0] << ".." << bad[1];
+    EXPECT_EQ(Of(cam).camera().far_plane, 1e10f) << bad[0] << ".." << bad[1];
   }
   Entity pivot = CreatePivot(nullptr);
-  CameraRange(pivot, 2, 3);  // not a camera
-  EXPECT_EQ(Of(pivot).near_plane, 1.0f);
+  CameraRange(pivot, 2, 3);  // not a camera: it holds no camera settings to change
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Of(pivot).own));
 }
 
 TEST_F(Scene, MissingImageGivesNullHandleAndOneLineNamingIt) {

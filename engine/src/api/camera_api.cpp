@@ -32,7 +32,8 @@ extern "C" {
 
 void CameraRange(Entity h, float near_plane, float far_plane) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     // A range the projection cannot use is refused rather than turned into a broken matrix.
     if (!finite_args(op, {near_plane, far_plane})) return;
     if (!(near_plane > 0.0f) || !(far_plane > near_plane)) {
@@ -46,7 +47,8 @@ void CameraRange(Entity h, float near_plane, float far_plane) {
 
 void CameraZoom(Entity h, float zoom) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     // Zero or negative would turn the picture over or empty it.
     if (!finite_args(op, {zoom})) return;
     if (zoom > 0.0f) {
@@ -59,7 +61,8 @@ void CameraZoom(Entity h, float zoom) {
 
 void CameraViewport(Entity h, int x, int y, int width, int height) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     if (width <= 0 || height <= 0) {  // the whole window, as documented
       c.viewport[0] = c.viewport[1] = c.viewport[2] = c.viewport[3] = 0;
       return;
@@ -79,7 +82,8 @@ void CameraViewport(Entity h, int x, int y, int width, int height) {
 
 void CameraClsColor(Entity h, float red, float green, float blue) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     if (!finite_args(op, {red, green, blue})) return;
     c.clears_colour = true;
     c.clear_colour = glm::vec3(red, green, blue);
@@ -88,7 +92,8 @@ void CameraClsColor(Entity h, float red, float green, float blue) {
 
 void CameraFogMode(Entity h, int mode) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     if (mode == E3D_FOG_NONE || mode == E3D_FOG_LINEAR) {
       c.fog_mode = mode;
     } else {
@@ -99,7 +104,8 @@ void CameraFogMode(Entity h, int mode) {
 
 void CameraFogRange(Entity h, float near_distance, float far_distance) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     if (!finite_args(op, {near_distance, far_distance})) return;
     if (!(near_distance >= 0.0f) || !(far_distance > near_distance)) {
       refuse(op, "needs 0 <= near < far, given %g, %g; nothing done", near_distance,
@@ -113,31 +119,34 @@ void CameraFogRange(Entity h, float near_distance, float far_distance) {
 
 void CameraFogColor(Entity h, float red, float green, float blue) {
   const char* op = __func__;
-  with_camera(h, op, [&](E3DEntity& c) {
+  with_camera(h, op, [&](E3DEntity& entity) {
+    CameraData& c = entity.camera();
     if (finite_args(op, {red, green, blue})) c.fog_colour = glm::vec3(red, green, blue);
   });
 }
 
 void LightColor(Entity h, float red, float green, float blue) {
   const char* op = __func__;
-  with_light(h, op, [&](E3DEntity& l) {
-    if (finite_args(op, {red, green, blue})) l.color = glm::vec3(red, green, blue);
+  with_light(h, op, [&](E3DEntity& entity) {
+    if (finite_args(op, {red, green, blue})) entity.color = glm::vec3(red, green, blue);
   });
 }
 
 void LightRange(Entity h, float range) {
   const char* op = __func__;
-  with_light(h, op, [&](E3DEntity& l) {
-    if (finite_args(op, {range})) l.light_range = range > 0.0f ? range : 0.0f;
+  with_light(h, op, [&](E3DEntity& entity) {
+    LightData& l = entity.light();
+    if (finite_args(op, {range})) l.range = range > 0.0f ? range : 0.0f;
   });
 }
 
 void LightCone(Entity h, float degrees) {
   const char* op = __func__;
-  with_light(h, op, [&](E3DEntity& l) {
+  with_light(h, op, [&](E3DEntity& entity) {
+    LightData& l = entity.light();
     if (!finite_args(op, {degrees})) return;
     if (degrees > 0.0f && degrees <= kMaxSpotCone) {
-      l.light_cone = degrees;
+      l.cone = degrees;
     } else {
       refuse(op, "needs a half-angle above 0 and up to %g degrees, given %g; nothing done",
              static_cast<double>(kMaxSpotCone), degrees);

@@ -47,7 +47,7 @@ Entity CreateLight(int type, Entity parent) {
   const char* op = __func__;
   return create(op, Kind::Light, parent, [&](E3DEntity& e) {
     if (type >= E3D_LIGHT_DIRECTIONAL && type <= E3D_LIGHT_SPOT) {
-      e.light_type = type;
+      e.light().type = type;
     } else {
       refuse(op, "unknown light type %d; a directional light made", type);
     }

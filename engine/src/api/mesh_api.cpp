@@ -84,7 +84,7 @@ void ScaleSprite(Entity h, float x, float y) {
   const char* op = __func__;
   enter(op, [&] {
     E3DEntity* sprite = sprite_of(h, op);
-    if (sprite && finite_args(op, {x, y})) sprite->sprite_half = glm::vec2(x, y);
+    if (sprite && finite_args(op, {x, y})) sprite->sprite().half = glm::vec2(x, y);
   });
 }
 
@@ -94,7 +94,7 @@ void SpriteViewMode(Entity h, int mode) {
     E3DEntity* sprite = sprite_of(h, op);
     if (!sprite) return;
     if (mode >= E3D_SPRITE_FACE_CAMERA && mode <= E3D_SPRITE_UPRIGHT_FREE) {
-      sprite->view_mode = mode;
+      sprite->sprite().view_mode = mode;
     } else {
       refuse(op, "unknown view mode %d; nothing done", mode);
     }

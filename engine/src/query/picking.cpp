@@ -37,14 +37,8 @@ const E3DEntity* camera_of(Entity h, const char* op) {
 
 // The camera as it draws, placed from its transform now rather than at the last frame.
 Camera camera_now(const E3DEntity& c) {
-  E3DEntity placed = E3DEntity();
-  placed.world = world_matrix(c);
-  placed.near_plane = c.near_plane;
-  placed.far_plane = c.far_plane;
-  placed.zoom = c.zoom;
-  std::copy(std::begin(c.viewport), std::end(c.viewport), std::begin(placed.viewport));
   const EngineState& s = state();
-  return make_camera(placed, s.width, s.height);
+  return make_camera(world_matrix(c), c.camera(), s.width, s.height);
 }
 
 struct Ray {

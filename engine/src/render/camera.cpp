@@ -49,10 +49,15 @@ float shell_inner_radius(const E3DEntity& e) {
          std::cos(glm::pi<float>() / static_cast<float>(e.sphere_segments));
 }
 
-Camera make_camera(const E3DEntity& c, int window_width, int window_height) {
+Camera make_camera(const E3DEntity& camera, int window_width, int window_height) {
+  return make_camera(camera.world, camera.camera(), window_width, window_height);
+}
+
+Camera make_camera(const glm::mat4& world, const CameraData& c, int window_width,
+                   int window_height) {
   Camera cam{};
-  cam.position = glm::vec3(c.world[3]);
-  cam.rotation = rotation_of(c.world);
+  cam.position = glm::vec3(world[3]);
+  cam.rotation = rotation_of(world);
   cam.world = glm::mat4_cast(cam.rotation);
   cam.world[3] = glm::vec4(cam.position, 1);
   cam.view = glm::inverse(cam.world);
@@ -103,7 +108,7 @@ bool outside_frustum(const Camera& cam, const glm::vec3& c, float r) {
 
 glm::mat4 entity_model(const Camera& cam, const E3DEntity& e) {
   if (e.kind == Kind::Sprite) {
-    const glm::vec2 half = e.sprite_half * glm::vec2(glm::length(glm::vec3(e.world[0])),
+    const glm::vec2 half = e.sprite().half * glm::vec2(glm::length(glm::vec3(e.world[0])),
                                                      glm::length(glm::vec3(e.world[1])));
     glm::mat4 model = glm::mat4_cast(sprite_rotation(e, cam.world));
     model[0] *= half.x;

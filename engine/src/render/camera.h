@@ -32,6 +32,9 @@ extern const std::uint32_t kSpriteIndices[6];
 
 // The camera as it draws into a window of the given size (its viewport inside it).
 Camera make_camera(const E3DEntity& camera, int window_width, int window_height);
+// The same for a camera placed at `world` with those settings.
+Camera make_camera(const glm::mat4& world, const CameraData& settings, int window_width,
+                   int window_height);
 // Left-handed perspective (view space +z forward), 2 atan(1 / zoom) horizontal field of view.
 glm::mat4 projection(const Camera& cam);
 // A sphere (centre in view space) wholly outside the view frustum.

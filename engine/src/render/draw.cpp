@@ -41,7 +41,7 @@ float world_radius(E3DEntity& e) {
   if (e.kind == Kind::Plane) return 0.0f;
   if (e.kind == Kind::Sprite) {
     const float sx = glm::length(glm::vec3(e.world[0])), sy = glm::length(glm::vec3(e.world[1]));
-    return glm::length(e.sprite_half * glm::vec2(sx, sy));
+    return glm::length(e.sprite().half * glm::vec2(sx, sy));
   }
   return local_radius(e) * max_axis_scale(e.world);
 }
@@ -369,7 +369,7 @@ void set_edge_fade(bool on, const EngineState& s) {
 
 // Sets the scissor to the box, or turns it off where the box is the whole viewport. The box is
 // in the viewport's pixels; the scissor takes the window's.
-void set_scissor(const Box& box, const Camera& cam) {
+void set_scissor(const PixelBox& box, const Camera& cam) {
   if (box.left > 0 || box.bottom > 0 || box.right < cam.width || box.top < cam.height) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(cam.x + box.left, cam.y + box.bottom, box.right - box.left, box.top - box.bottom);
@@ -378,20 +378,20 @@ void set_scissor(const Box& box, const Camera& cam) {
   }
 }
 
-bool empty(const Box& b) {
+bool empty(const PixelBox& b) {
   return b.right <= b.left || b.top <= b.bottom;
 }
 
 // A sprite inside `box`. One whose edge fades is drawn with the edge mask only round its edge
 // on screen, and without it (the mask is 1 there) in the rest of the box, cut into at most four
 // pieces round the edge's: each pixel is drawn once either way.
-void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const Box& box,
+void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const PixelBox& box,
                  const glm::mat4& model, bool textured) {
   const Geometry quad{kSpriteQuad,          4, kSpriteIndices, 6, s.sprite_vertex_buffer,
                       s.sprite_index_buffer};
-  Box edge{0, 0, 0, 0};
+  PixelBox edge{0, 0, 0, 0};
   if (fades_edge(item, s) && edge_box(cam, model, &edge)) {
-    edge = Box{std::max(edge.left, box.left), std::max(edge.bottom, box.bottom),
+    edge = PixelBox{std::max(edge.left, box.left), std::max(edge.bottom, box.bottom),
                std::min(edge.right, box.right), std::min(edge.top, box.top)};
   }
   if (empty(edge)) {
@@ -399,11 +399,11 @@ void draw_sprite(const Camera& cam, const DrawItem& item, EngineState& s, const 
     draw_geometry(quad, textured, nullptr);
     return;
   }
-  const Box rest[4] = {{box.left, box.bottom, box.right, edge.bottom},
+  const PixelBox rest[4] = {{box.left, box.bottom, box.right, edge.bottom},
                        {box.left, edge.top, box.right, box.top},
                        {box.left, edge.bottom, edge.left, edge.top},
                        {edge.right, edge.bottom, box.right, edge.top}};
-  for (const Box& piece : rest) {
+  for (const PixelBox& piece : rest) {
     if (empty(piece)) continue;
     set_scissor(piece, cam);
     draw_geometry(quad, textured, nullptr);
@@ -439,20 +439,21 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
 void render_camera(const E3DEntity& camera_entity, EngineState& s) {
   const Camera cam = make_camera(camera_entity, s.width, s.height);
   glViewport(cam.x, cam.y, cam.width, cam.height);
-  if (camera_entity.clears_colour) {
-    const glm::vec3 c = camera_entity.clear_colour / 255.0f;
+  const CameraData& settings = camera_entity.camera();
+  if (settings.clears_colour) {
+    const glm::vec3 c = settings.clear_colour / 255.0f;
     glEnable(GL_SCISSOR_TEST);
     glScissor(cam.x, cam.y, cam.width, cam.height);
     glClearColor(c.r, c.g, c.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
-  const bool fog = camera_entity.fog_mode == E3D_FOG_LINEAR;
+  const bool fog = settings.fog_mode == E3D_FOG_LINEAR;
   if (fog) {
-    const glm::vec4 colour(camera_entity.fog_colour / 255.0f, 1.0f);
+    const glm::vec4 colour(settings.fog_colour / 255.0f, 1.0f);
     glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, camera_entity.fog_near);
-    glFogf(GL_FOG_END, camera_entity.fog_far);
+    glFogf(GL_FOG_START, settings.fog_near);
+    glFogf(GL_FOG_END, settings.fog_far);
     glFogfv(GL_FOG_COLOR, &colour[0]);
   }
   glMatrixMode(GL_PROJECTION);

@@ -16,13 +16,14 @@ Lighting gather_lighting(const EngineState& s) {
   for (const E3DEntity* e : s.entities) {
     if (e->kind != Kind::Light || !e->shown || l.count == kMaxLights) continue;
     LightSource& src = l.lights[l.count++];
-    src.directional = e->light_type == E3D_LIGHT_DIRECTIONAL;
-    src.spot = e->light_type == E3D_LIGHT_SPOT;
+    const LightData& own = e->light();
+    src.directional = own.type == E3D_LIGHT_DIRECTIONAL;
+    src.spot = own.type == E3D_LIGHT_SPOT;
     src.position = glm::vec3(e->world[3]);
     src.direction = glm::normalize(glm::vec3(e->world[2]));
     src.diffuse = e->color / 255.0f;
-    src.range = e->light_range;
-    src.cone = e->light_cone;
+    src.range = own.range;
+    src.cone = own.cone;
   }
   return l;
 }

@@ -80,7 +80,7 @@ float texels_per_pixel(const Camera& cam, const E3DEntity& e, const glm::mat4& m
   const float tall = static_cast<float>(t->upload_height) / std::fabs(texture_scale(t->scale_v));
   const float focal =
       static_cast<float>(cam.width) * 0.5f * cam.zoom;  // pixels per unit at depth 1
-  if (e.kind == Kind::Sprite && e.view_mode != E3D_SPRITE_FACE_CAMERA) {
+  if (e.kind == Kind::Sprite && e.sprite().view_mode != E3D_SPRITE_FACE_CAMERA) {
     // Any flat piece at distance D from the eye, in a plane h from the eye, spans at least
     // focal * h / D^2 pixels per unit whichever way it runs; the farthest point in view bounds D.
     const glm::vec3 x(model[0]), y(model[1]);
@@ -143,7 +143,7 @@ int clip_polygon(glm::vec2* poly, int n, float a, float b, float c) {
 VisiblePart sprite_part(const E3DEntity& e, float texels) {
   VisiblePart cut;
   const E3DTexture* t = e.texture;
-  if (!t || t->gl_name == 0 || e.view_mode != E3D_SPRITE_FACE_CAMERA ||
+  if (!t || t->gl_name == 0 || e.sprite().view_mode != E3D_SPRITE_FACE_CAMERA ||
       (e.blend != E3D_BLEND_ALPHA && e.blend != E3D_BLEND_ADD))
     return cut;
   if (texture_scale(t->scale_u) != 1.0f || texture_scale(t->scale_v) != 1.0f) return cut;
@@ -271,8 +271,8 @@ bool above_eye(const Camera& cam, const E3DEntity& plane, const glm::mat4& model
 
 // The window pixels round the sprite's part: its corners' box on screen, a pixel wider each way.
 // The whole window where a corner does not lie in front of the eye.
-Box part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& cut) {
-  const Box window{0, 0, cam.width, cam.height};
+PixelBox part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& cut) {
+  const PixelBox window{0, 0, cam.width, cam.height};
   const glm::mat4 clip = projection(cam) * modelview;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (int i = 0; i < cut.count; ++i) {
@@ -288,7 +288,7 @@ Box part_box(const Camera& cam, const glm::mat4& modelview, const VisiblePart& c
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
   if (cut.count == 0) return window;
-  return Box{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, cam.width),
+  return PixelBox{std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, cam.width),
              std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, cam.height),
              std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, cam.width),
              std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, cam.height)};
@@ -338,7 +338,7 @@ Visibility plan_visibility(const Camera& cam, const EngineState& s) {
 ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const EngineState& s,
                                int index, const glm::mat4& model, float texels) {
   ItemVisibility shown;
-  shown.box = Box{0, 0, cam.width, cam.height};
+  shown.box = PixelBox{0, 0, cam.width, cam.height};
   if (!vis.on) return shown;
   if (index == vis.cover) {
     shown.pass = Pass::Cover;
@@ -373,16 +373,16 @@ ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const E
     shown.box.bottom = vis.cover_row;
   }
   if (!part.whole) {
-    const Box around = part_box(cam, cam.view * model, part);
+    const PixelBox around = part_box(cam, cam.view * model, part);
     shown.box =
-        Box{std::max(shown.box.left, around.left), std::max(shown.box.bottom, around.bottom),
+        PixelBox{std::max(shown.box.left, around.left), std::max(shown.box.bottom, around.bottom),
             std::min(shown.box.right, around.right), std::min(shown.box.top, around.top)};
   }
   shown.skip = shown.box.right <= shown.box.left || shown.box.top <= shown.box.bottom;
   return shown;
 }
 
-bool edge_box(const Camera& cam, const glm::mat4& model, Box* out) {
+bool edge_box(const Camera& cam, const glm::mat4& model, PixelBox* out) {
   const float tx = 1.0f / cam.zoom, ty = 1.0f / (cam.zoom * cam.aspect);
   const auto planes = frustum_planes(cam, 1.0f);
   glm::vec3 corners[4];
@@ -417,7 +417,7 @@ bool edge_box(const Camera& cam, const glm::mat4& model, Box* out) {
     }
   }
   if (!any) return false;
-  *out = Box{std::clamp(static_cast<int>(std::floor(x0 - kEdgeFadeReach)), 0, cam.width),
+  *out = PixelBox{std::clamp(static_cast<int>(std::floor(x0 - kEdgeFadeReach)), 0, cam.width),
              std::clamp(static_cast<int>(std::floor(y0 - kEdgeFadeReach)), 0, cam.height),
              std::clamp(static_cast<int>(std::ceil(x1 + kEdgeFadeReach)), 0, cam.width),
              std::clamp(static_cast<int>(std::ceil(y1 + kEdgeFadeReach)), 0, cam.height)};

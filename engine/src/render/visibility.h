@@ -30,7 +30,7 @@ struct VisiblePart {
 };
 
 // A box of window pixels, rows counted from the bottom as GL does.
-struct Box {
+struct PixelBox {
   int left, bottom, right, top;
 };
 
@@ -43,7 +43,7 @@ enum class Pass {
 
 // The window pixels where a sprite's own edge (the quad's border, placed by `model`) can show,
 // with room for the edge fade round it; false when no part of the border is in view.
-bool edge_box(const Camera& cam, const glm::mat4& model, Box* out);
+bool edge_box(const Camera& cam, const glm::mat4& model, PixelBox* out);
 
 // The visibility of one camera's draw list: the cover, if any, and the rows it fills alone.
 struct Visibility {
@@ -58,7 +58,7 @@ Visibility plan_visibility(const Camera& cam, const EngineState& s);
 struct ItemVisibility {
   bool skip = false;
   Pass pass = Pass::Normal;
-  Box box{0, 0, 0, 0};
+  PixelBox box{0, 0, 0, 0};
 };
 // `model` and `texels` are the entity's placement and texels per pixel this frame.
 ItemVisibility item_visibility(const Camera& cam, const Visibility& vis, const EngineState& s,

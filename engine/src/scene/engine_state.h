@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,6 +44,32 @@ struct Footprint {
   float u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // u0 <= u <= u1, v0 <= v <= v1
   float s0 = 0, s1 = 0, d0 = 0, d1 = 0;  // s0 <= u + v <= s1, d0 <= u - v <= d1
   bool empty = true;
+};
+
+// A camera's settings: range, zoom, viewport, clearing and fog.
+struct CameraData {
+  float near_plane = 1.0f, far_plane = 1000.0f;
+  float zoom = 1.0f;               // 1: 90 degrees across
+  int viewport[4] = {0, 0, 0, 0};  // window pixels from the top left: x, y, width, height;
+                                   // width 0: the whole Graphics3D size
+  bool clears_colour = false;      // set by CameraClsColor; else draws over what is there
+  glm::vec3 clear_colour{0.0f};    // 0..255
+  int fog_mode = E3D_FOG_NONE;
+  float fog_near = 1.0f, fog_far = 1000.0f;
+  glm::vec3 fog_colour{0.0f};  // 0..255
+};
+
+// A light's kind, range and cone (its colour is the entity's colour).
+struct LightData {
+  int type = E3D_LIGHT_DIRECTIONAL;
+  float range = 0.0f;              // > 0: half strength at this distance; 0: no falling off
+  float cone = kDefaultSpotCone;   // spot lights: half-angle in degrees
+};
+
+// A sprite's half-sizes and how it turns toward the camera.
+struct SpriteData {
+  glm::vec2 half{1.0f, 1.0f};
+  int view_mode = E3D_SPRITE_FACE_CAMERA;
 };
 
 }  // namespace e3d
@@ -114,25 +141,14 @@ struct E3DEntity {
   // query, dropped when vertices move (ScaleMesh), rebuilt when triangles are added.
   std::shared_ptr<e3d::TriangleTree> triangle_tree;
 
-  // Sprites.
-  glm::vec2 sprite_half{1.0f, 1.0f};
-  int view_mode = E3D_SPRITE_FACE_CAMERA;
-
-  // Cameras.
-  float near_plane = 1.0f, far_plane = 1000.0f;
-  float zoom = 1.0f;               // 1: 90 degrees across
-  int viewport[4] = {0, 0, 0, 0};  // window pixels from the top left: x, y, width, height;
-                                   // width 0: the whole Graphics3D size
-  bool clears_colour = false;      // set by CameraClsColor; else draws over what is there
-  glm::vec3 clear_colour{0.0f};    // 0..255
-  int fog_mode = E3D_FOG_NONE;
-  float fog_near = 1.0f, fog_far = 1000.0f;
-  glm::vec3 fog_colour{0.0f};  // 0..255
-
-  // Lights (their colour is `color`).
-  int light_type = E3D_LIGHT_DIRECTIONAL;
-  float light_range = 0.0f;  // > 0: half strength at this distance; 0: no falling off
-  float light_cone = e3d::kDefaultSpotCone;  // spot lights: half-angle in degrees
+  // What only this kind of entity holds (cameras, lights, sprites; see the structs above).
+  std::variant<std::monostate, e3d::CameraData, e3d::LightData, e3d::SpriteData> own;
+  e3d::CameraData& camera() { return std::get<e3d::CameraData>(own); }
+  const e3d::CameraData& camera() const { return std::get<e3d::CameraData>(own); }
+  e3d::LightData& light() { return std::get<e3d::LightData>(own); }
+  const e3d::LightData& light() const { return std::get<e3d::LightData>(own); }
+  e3d::SpriteData& sprite() { return std::get<e3d::SpriteData>(own); }
+  const e3d::SpriteData& sprite() const { return std::get<e3d::SpriteData>(own); }
 
   // Per-frame cache filled by RenderWorld.
   glm::mat4 world{1.0f};

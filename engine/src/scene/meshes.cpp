@@ -9,7 +9,7 @@
 namespace e3d {
 
 float local_radius(E3DEntity& e) {
-  if (e.kind == Kind::Sprite) return std::sqrt(glm::dot(e.sprite_half, e.sprite_half));
+  if (e.kind == Kind::Sprite) return std::sqrt(glm::dot(e.sprite().half, e.sprite().half));
   if (!e.bounds_dirty) return e.local_radius;
   float r2 = 0.0f;
   e.vertex_alpha = false;
@@ -123,7 +123,7 @@ void build_plane(E3DEntity& e, int divisions) {
 glm::quat sprite_rotation(const E3DEntity& sprite, const glm::mat4& cam_world) {
   const glm::vec3 to_sprite = glm::vec3(sprite.world[3]) - glm::vec3(cam_world[3]);
   const float flat = std::sqrt(to_sprite.x * to_sprite.x + to_sprite.z * to_sprite.z);
-  switch (sprite.view_mode) {
+  switch (sprite.sprite().view_mode) {
     case E3D_SPRITE_FIXED:  // fixed: the sprite's own orientation
       return rotation_of(sprite.world);
     case E3D_SPRITE_UPRIGHT:  // upright, turned about y only to face the camera

@@ -50,6 +50,19 @@ E3DEntity* create_entity(Kind kind, E3DEntity* parent) {
     return nullptr;
   }
   owned->kind = kind;
+  switch (kind) {
+    case Kind::Camera:
+      owned->own = CameraData{};
+      break;
+    case Kind::Light:
+      owned->own = LightData{};
+      break;
+    case Kind::Sprite:
+      owned->own = SpriteData{};
+      break;
+    default:
+      break;
+  }
   owned->serial = s.next_serial++;
   E3DEntity* e = s.entities.push_back(std::move(owned));
   if (parent) attach(e, parent);
