@@ -334,7 +334,7 @@ TEST_F(HostileInput, FilesTakeNoMoreMemoryThanTheirBytesCanFill) {
                {tall, too_short("640x61440", tall)},
                {bmp, too_short("4096x4096", bmp)},
                {tga, too_short("4096x4096", tga)},
-               {rle, too_short("4096x4096", rle)},
+               {rle, "run-length data ends early (9 of 16777216 pixels)"},
                {jpeg, too_short("8192x8192", jpeg)}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();

@@ -15,6 +15,20 @@ constexpr int kMaxLine = 1024;  // longer lines are cut; a file name can be long
 
 E3DErrorHandler handler = nullptr;
 void* handler_user = nullptr;
+
+int holds = 0;                  // ReportHolds alive
+std::vector<std::string> kept;  // lines reported while one was
+
+void hand_on(const char* line) {
+  if (handler) {
+    char whole[kMaxLine + sizeof "engine3d: "];
+    std::snprintf(whole, sizeof whole, "engine3d: %s", line);
+    handler(whole, handler_user);
+    return;
+  }
+  std::fprintf(stderr, "engine3d: %s\n", line);
+}
+
 }  // namespace
 
 void report(const char* format, ...) {
@@ -23,13 +37,29 @@ void report(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  if (handler) {
-    char whole[kMaxLine + sizeof "engine3d: "];
-    std::snprintf(whole, sizeof whole, "engine3d: %s", line);
-    handler(whole, handler_user);
+  if (holds > 0) {
+    kept.emplace_back(line);
     return;
   }
-  std::fprintf(stderr, "engine3d: %s\n", line);
+  hand_on(line);
+}
+
+ReportHold::ReportHold() {
+  ++holds;
+}
+
+void ReportHold::release() {
+  if (!held_) return;
+  held_ = false;
+  if (--holds > 0) return;
+  // Each line is taken out of the list before it is handed on: a handler may report again, hold
+  // again, or never come back (what is left goes out with the next release).
+  while (holds == 0 && !kept.empty()) {
+    char line[kMaxLine];
+    std::snprintf(line, sizeof line, "%s", kept.front().c_str());
+    kept.erase(kept.begin());
+    hand_on(line);
+  }
 }
 
 }  // namespace e3d

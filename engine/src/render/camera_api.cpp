@@ -1,12 +1,16 @@
 /* camera_api.cpp — the settings a camera draws with (zoom, viewport, clear colour, linear fog),
    the colour and range of lights and the ambient light. Each checks its arguments and stores
    them; draw.cpp and gl_state.cpp apply them every frame. */
+#include <algorithm>
 #include <cmath>
 
 #include "scene/engine_state.h"
 
 namespace e3d {
 namespace {
+
+// The largest viewport position or size kept: 16 Mi pixels, far past any window or GL limit.
+constexpr int kMaxViewportPixels = 1 << 24;
 
 E3DEntity* camera_of(Entity h, const char* op) {
   E3DEntity* e = entity_of(h, op);
@@ -42,10 +46,12 @@ void CameraViewport(Entity camera, int x, int y, int width, int height) {
     c->viewport[0] = c->viewport[1] = c->viewport[2] = c->viewport[3] = 0;
     return;
   }
-  c->viewport[0] = x;
-  c->viewport[1] = y;
-  c->viewport[2] = width;
-  c->viewport[3] = height;
+  // Clamped to far beyond any window, so that no sum or difference of them with a window size
+  // can overflow an int.
+  c->viewport[0] = std::clamp(x, -kMaxViewportPixels, kMaxViewportPixels);
+  c->viewport[1] = std::clamp(y, -kMaxViewportPixels, kMaxViewportPixels);
+  c->viewport[2] = std::min(width, kMaxViewportPixels);
+  c->viewport[3] = std::min(height, kMaxViewportPixels);
 }
 
 void CameraClsColor(Entity camera, float red, float green, float blue) {
