@@ -301,6 +301,9 @@ Texture LoadTexture(const char* file, int flags) {
     report("cannot load image: no file name given");
     return nullptr;
   }
+  // Lines go out once the file, its bytes and its pixels are gone: a handler that never returns
+  // (longjmp) leaves nothing open or allocated behind.
+  ReportHold hold;
   ImageFile in;
   if (!open_image_file(file, in)) return nullptr;
   E3DTexture* made = nullptr;
@@ -324,6 +327,7 @@ Texture LoadTextureMemory(const void* data, int size, int flags) {
     report("cannot load image \"%s\": no data given", kName);
     return nullptr;
   }
+  ReportHold hold;  // as in LoadTexture
   ImageFile in;
   if (!open_image_memory(data, static_cast<std::size_t>(size), in)) {
     report("cannot load image \"%s\": %s", kName, std::strerror(errno));
