@@ -30,12 +30,16 @@ void RemoveFolder() {
 
 const std::string& Folder() {
   if (folder.empty()) {
-    char name[] = "/tmp/fuzz-mesh-XXXXXX";
-    if (!mkdtemp(name)) {
+    // In memory where the system has a folder for it: three files are written every run.
+    char shm[] = "/dev/shm/fuzz-mesh-XXXXXX";
+    char tmp[] = "/tmp/fuzz-mesh-XXXXXX";
+    const char* made = mkdtemp(shm);
+    if (!made) made = mkdtemp(tmp);
+    if (!made) {
       std::perror("mkdtemp");
       std::abort();
     }
-    folder = name;
+    folder = made;
     std::atexit(RemoveFolder);
   }
   return folder;
