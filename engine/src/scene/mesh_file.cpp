@@ -48,6 +48,7 @@ std::map<std::string, Look> load_materials(const char* file, const ObjModel& mod
   std::map<std::string, Look> looks;
   const std::string folder = folder_of(file);
   std::map<std::string, std::uintptr_t> textures;  // each image loaded once
+  bool all_read = true;
   for (const std::string& library : model.material_libraries) {
     const std::string path = beside(folder, library);
     FileBytes bytes;
@@ -58,6 +59,7 @@ std::map<std::string, Look> load_materials(const char* file, const ObjModel& mod
             std::string_view(reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()),
             materials, reason)) {
       report("cannot load materials \"%s\" of mesh \"%s\": %s", path.c_str(), file, reason.c_str());
+      all_read = false;
       continue;
     }
     for (const ObjMaterial& m : materials) {
@@ -77,9 +79,10 @@ std::map<std::string, Look> load_materials(const char* file, const ObjModel& mod
       looks[m.name] = look;
     }
   }
-  // Names used with no such material: one line each, and the surface shows as the entity does.
+  // Names used with no such material: one line each, and the surface shows as the entity does
+  // (after a library that could not be read, whose line says it all, none).
   for (const ObjSurface& s : model.surfaces) {
-    if (!s.material.empty() && looks.try_emplace(s.material).second) {
+    if (!s.material.empty() && looks.try_emplace(s.material).second && all_read) {
       report("cannot load mesh \"%s\": material \"%s\" is not in its material files", file,
              s.material.c_str());
     }
