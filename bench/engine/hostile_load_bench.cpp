@@ -3,12 +3,14 @@
    file. Each load runs in a child process of its own (peak memory is per process), stopped after
    a time limit; and FreeTexture one by one against creating the same textures. Run against
    another build of the engine with LD_LIBRARY_PATH for a before/after pair. --full uses the sizes
-   of the reports (a 128 MiB mesh file among them); the default is brief. */
+   of the reports (a 128 MiB mesh file among them); the default is brief. Case names given on the
+   command line (e.g. ztxt.png) run those alone. */
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +142,14 @@ void MeasureFreeing(int count) {
 
 int main(int argc, char** argv) {
   bool full = false;
-  for (int i = 1; i < argc; ++i) full = full || std::strcmp(argv[i], "--full") == 0;
+  std::vector<std::string> only;  // case names given on the command line; none: every case
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--full") == 0) {
+      full = true;
+    } else if (argv[i][0] != '-') {
+      only.emplace_back(argv[i]);
+    }
+  }
   const std::size_t text = full ? std::size_t{768} << 20 : std::size_t{16} << 20;
   const int scan_side = full ? 1024 : 256;
   const int big_side = full ? 8192 : 1024;
@@ -152,15 +161,19 @@ int main(int argc, char** argv) {
       {"cut-header.bmp", [] { return hostile::BmpCutInItsHeader(); }},
       {"ztxt.png", [text] { return hostile::PngWithCompressedText(text, false); }},
       {"itxt.png", [text] { return hostile::PngWithCompressedText(text, true); }},
-      {"many-scans.jpg", [scan_side] { return hostile::JpegOfManyScans(scan_side); }},
+      {"many-scans.jpg",
+       [scan_side, full] { return hostile::JpegOfManyScans(scan_side, full ? 10000 : 1000); }},
       {"arithmetic.jpg", [big_side] { return hostile::ArithmeticJpeg(big_side); }},
-      {"cut-rle.tga", [rle_side] { return hostile::CutRunLengthTga(rle_side, 0.1); }},
+      {"cut-rle.tga", [rle_side] { return hostile::CutRunLengthTga(rle_side / 4, 0.1, 4); }},
+      {"cut-long-runs.tga", [rle_side] { return hostile::CutRunLengthTga(rle_side, 0.45); }},
       {"one-face.obj", [corners] { return hostile::ObjOfOneFace(corners); }},
       {"triangles.obj", [mesh_bytes] { return hostile::ObjOfRepeatedTriangles(mesh_bytes); }},
   };
   std::printf("hostile files (%s sizes; a load still going after %u s is stopped)\n",
               full ? "full" : "brief", kTimeLimitSeconds);
-  for (const Case& c : cases) Measure(c);
-  MeasureFreeing(full ? 40000 : 4000);
+  for (const Case& c : cases) {
+    if (only.empty() || std::find(only.begin(), only.end(), c.name) != only.end()) Measure(c);
+  }
+  if (only.empty()) MeasureFreeing(full ? 40000 : 4000);
   return 0;
 }

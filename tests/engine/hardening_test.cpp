@@ -74,7 +74,8 @@ TEST_F(Hardening, HostileImagesAreRefusedInOneLineWithoutTakingWhatTheyState) {
       {"cut-header.bmp", hostile::BmpCutInItsHeader(), "file too short for its BMP header"},
       {"many-scans.jpg", hostile::JpegOfManyScans(256), "too many scans"},
       {"arithmetic.jpg", hostile::ArithmeticJpeg(2048), "arithmetic-coded JPEG"},
-      {"cut-rle.tga", hostile::CutRunLengthTga(512, 0.1), "run-length data ends early"},
+      {"cut-rle.tga", hostile::CutRunLengthTga(256, 0.1, 4), "run-length data ends early"},
+      {"cut-long-runs.tga", hostile::CutRunLengthTga(1024, 0.45), "run-length data ends early"},
       {"header-only.tga", std::string(10, '\0'), "file too short for its TGA header"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -128,7 +129,11 @@ std::string PngWithCompressedText(std::size_t text_bytes, bool international) {
   // keyword, then: zTXt method; iTXt flag, method, language, translated keyword
   const std::string head =
       international ? std::string("Comment\0\x01\x00\0\0", 12) : std::string("Comment\0\x00", 9);
-  PngChunk(png, international ? "iTXt" : "zTXt", head + DeflatedZeros(text_bytes));
+  constexpr std::size_t kChunkText = 4u << 20;
+  const std::string chunk = head + DeflatedZeros(std::min(text_bytes, kChunkText));
+  for (std::size_t done = 0; done < text_bytes; done += kChunkText) {
+    PngChunk(png, international ? "iTXt" : "zTXt", chunk);
+  }
   const std::string pixel("\0\xff\x00\x00", 4);  // filter byte, red
   uLongf packed_size = compressBound(pixel.size());
   std::string packed(packed_size, '\0');
@@ -140,7 +145,7 @@ std::string PngWithCompressedText(std::size_t text_bytes, bool international) {
   return png;
 }
 
-std::string JpegOfManyScans(int side) {
+std::string JpegOfManyScans(int side, int repeats) {
   // DC, then every AC coefficient on its own, each refined bit by bit from the coarsest
   // approximation libjpeg allows: a valid script of 11 + 63 x 11 scans.
   constexpr int kCoarsest = 10;
@@ -157,17 +162,25 @@ std::string JpegOfManyScans(int side) {
     add(k, k, 0, kCoarsest);
     for (int al = kCoarsest - 1; al >= 0; --al) add(k, k, al + 1, al);
   }
-  return Jpeg(side, [](jpeg_compress_struct& c) {
+  std::string jpeg = Jpeg(side, [](jpeg_compress_struct& c) {
     c.scan_info = script.data();
     c.num_scans = static_cast<int>(script.size());
   });
+  // The last scan runs from its start-of-scan marker up to the end-of-image marker.
+  const std::size_t last = jpeg.rfind("\xFF\xDA");
+  const std::size_t end = jpeg.size() - 2;
+  const std::string scan = jpeg.substr(last, end - last);
+  std::string more;
+  for (int i = 0; i < repeats; ++i) more += scan;
+  jpeg.insert(end, more);
+  return jpeg;
 }
 
 std::string ArithmeticJpeg(int side) {
   return Jpeg(side, [](jpeg_compress_struct& c) { c.arith_code = TRUE; });
 }
 
-std::string CutRunLengthTga(int side, double keep) {
+std::string CutRunLengthTga(int side, double keep, int run) {
   constexpr int kRunLengthTrueColour = 10;
   std::string t(18, '\0');
   t[2] = kRunLengthTrueColour;
@@ -176,9 +189,9 @@ std::string CutRunLengthTga(int side, double keep) {
   t[16] = 32;
   t[17] = 8;  // eight alpha bits
   const std::size_t pixels = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-  for (std::size_t done = 0; done < pixels; done += 128) {
-    t += static_cast<char>(0x80 | 127);       // a run of 128
-    t += std::string("\x20\x40\x80\xff", 4);  // one BGRA pixel
+  for (std::size_t done = 0; done < pixels; done += static_cast<std::size_t>(run)) {
+    t += static_cast<char>(0x80 | (run - 1));  // a run of `run` pixels
+    t += std::string("\x20\x40\x80\xff", 4);   // one BGRA pixel
   }
   t.resize(static_cast<std::size_t>(static_cast<double>(t.size()) * keep));
   return t;

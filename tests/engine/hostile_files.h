@@ -15,15 +15,18 @@ namespace hostile {
 std::string CoreBmpStatingHugeSize();
 // A BMP whose 40-byte header is cut at 33 bytes, stating 3 x 16,711,682.
 std::string BmpCutInItsHeader();
-// A 1 x 1 PNG with a compressed text chunk (zTXt, or iTXt when `international`) that inflates to
-// `text_bytes` bytes.
+// A 1 x 1 PNG with compressed text chunks (zTXt, or iTXt when `international`) that inflate to
+// `text_bytes` bytes in all, 4 MiB a chunk: each within what a reader allows one chunk, together
+// hundreds of megabytes for a reader that keeps them.
 std::string PngWithCompressedText(std::size_t text_bytes, bool international);
-// A grey side x side progressive JPEG of several hundred scans, nearly all of them empty.
-std::string JpegOfManyScans(int side);
+// A grey side x side progressive JPEG of several hundred scans, nearly all of them empty, its last
+// scan then repeated `repeats` times more (a refinement that changes nothing, a few bytes each).
+std::string JpegOfManyScans(int side, int repeats = 0);
 // A grey side x side JPEG with arithmetic coding.
 std::string ArithmeticJpeg(int side);
-// A side x side 32-bit run-length TGA cut to `keep` (0..1) of its length.
-std::string CutRunLengthTga(int side, double keep);
+// A side x side 32-bit run-length TGA of runs of `run` pixels (1..128), cut to `keep` (0..1) of
+// its length.
+std::string CutRunLengthTga(int side, double keep, int run = 128);
 // An OBJ file of one polygon of `corners` corners on a circle.
 std::string ObjOfOneFace(int corners);
 // An OBJ file of one triangle's vertices and `f 1 2 3` lines, about `bytes` long.
