@@ -451,4 +451,45 @@ TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
   EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 255, 0}));
 }
 
+// Makes textures, and frees one of those waiting, on every error line.
+struct Churn {
+  int lines = 0;
+  std::vector<Texture> victims;
+};
+void MakeAndFreeTextures(const char*, void* user) {
+  constexpr int kMade = 64;  // enough to move a list that grows into new memory
+  auto* churn = static_cast<Churn*>(user);
+  ++churn->lines;
+  const unsigned char white[4] = {255, 255, 255, 255};
+  for (int i = 0; i < kMade; ++i) CreateTexture(white, 1, 1, E3D_TEXTURE_COLOR);
+  if (!churn->victims.empty()) {
+    FreeTexture(churn->victims.back());
+    churn->victims.pop_back();
+  }
+}
+
+TEST_F(HostileInput, AHandlerMayMakeAndFreeTexturesWhileFailedUploadsAreReported) {
+  constexpr int kPending = 4;
+  const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                   255, 255, 255, 255, 255, 255, 255, 255};
+  Churn churn;
+  for (int i = 0; i < kPending; ++i) {
+    Texture t = CreateTexture(white, 2, 2, E3D_TEXTURE_COLOR);
+    ASSERT_NE(t, nullptr);
+    // Waiting for a context again, with a size GL refuses: its upload fails with a line.
+    glDeleteTextures(1, &Record(t).gl_name);
+    Record(t).gl_name = 0;
+    Record(t).width = -1;
+    Record(t).pending_rgba.assign(16, 255);
+    churn.victims.push_back(t);
+  }
+  const std::size_t before = e3d::state().textures.size();
+  SetErrorHandler(MakeAndFreeTextures, &churn);
+  Graphics3D(kWidth, kHeight, 32, 0, 60);  // uploads what is pending
+  SetErrorHandler(nullptr, nullptr);
+  EXPECT_EQ(churn.lines, kPending) << "each failed upload reported once";
+  EXPECT_TRUE(churn.victims.empty());
+  EXPECT_EQ(e3d::state().textures.size(), before - kPending + kPending * 64);
+}
+
 }  // namespace
