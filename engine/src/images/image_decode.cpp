@@ -695,8 +695,12 @@ bool open_image_file(const char* file, ImageFile& in) {
     report(file, reason);  // the file is closed by now
     return false;
   }
-  return open_image_memory(in.file.bytes.data(), in.file.bytes.size(), in) &&
-         (in.identity = in.file.identity, true);
+  if (!open_image_memory(in.file.bytes.data(), in.file.bytes.size(), in)) {
+    report(file, std::strerror(errno));
+    return false;
+  }
+  in.identity = in.file.identity;
+  return true;
 }
 
 bool open_image_memory(const void* data, std::size_t size, ImageFile& in) {

@@ -57,8 +57,8 @@ struct E3DTexture {
   // shows) and texels with colour > 0 (what adding shows) can reach.
   std::vector<e3d::Footprint> alpha_reach, colour_reach;
   int upload_width = 0, upload_height = 0;  // level 0 as uploaded (after any resampling)
-  std::size_t list_index = 0;  // where it is in EngineState::textures
-  std::size_t users = 0;       // entities whose texture it is
+  std::size_t list_index = 0;               // where it is in EngineState::textures
+  std::size_t users = 0;                    // entities whose texture it is
 };
 
 struct E3DBrush {};  // surfaces take a brush, but this engine keeps appearance per entity
