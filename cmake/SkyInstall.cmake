@@ -46,13 +46,20 @@ if(TARGET game)
   set(sky_demo_dir ${CMAKE_INSTALL_LIBDIR}/sky)
   file(RELATIVE_PATH sky_demo_to_lib /prefix/${sky_demo_dir} /prefix/${CMAKE_INSTALL_LIBDIR})
   string(REGEX REPLACE "/$" "" sky_demo_to_lib "${sky_demo_to_lib}")
-  # One run path serves both trees, so the file is never edited at install: an in-place edit
-  # needs the build-tree run path padded with empty entries ("$ORIGIN:::"), and each empty entry
-  # makes the loader search the working directory. The engine lies beside the program in the
-  # build tree and one folder up once installed.
-  set_target_properties(game PROPERTIES BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "\$ORIGIN;\$ORIGIN/${sky_demo_to_lib}")
+  # One run path serves both trees, so the file is never edited at install (an in-place edit
+  # needs the build-tree run path padded with empty entries, "$ORIGIN:::", and each empty entry
+  # makes the loader search the working directory), and it names only the program's own folder
+  # ($ORIGIN/.. would be build/ in the build tree, a folder the build did not make). The engine
+  # lies beside the program in the build tree; once installed, a link beside the program leads
+  # to it in lib/.
+  set_target_properties(game PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN")
   install(TARGETS game RUNTIME DESTINATION ${sky_demo_dir})
+  install(CODE "
+    set(soname \"$<TARGET_SONAME_FILE_NAME:engine3d>\")
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${sky_demo_dir}/\${soname}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"${sky_demo_to_lib}/\${soname}\" \"\${link}\" SYMBOLIC)
+    message(STATUS \"Installing: \${link} -> ${sky_demo_to_lib}/\${soname}\")")
   get_property(sky_image_files GLOBAL PROPERTY SKY_IMAGE_FILES)
   install(FILES ${sky_image_files} DESTINATION ${sky_demo_dir}/data/gfx)
   file(RELATIVE_PATH sky_bin_to_game /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${sky_demo_dir}/game)

@@ -37,12 +37,14 @@ int main(void) {
 
   Entity camera = CreateCamera(0); /* looks along +z */
   PositionEntity(camera, 0, 0, -3, 0);
-  Entity light = CreateLight(1, 0); /* directional, shining along its +z: down, right, ahead */
+  Entity light = CreateLight(E3D_LIGHT_DIRECTIONAL,
+                             0); /* directional, shining along its +z: down, right, ahead */
   RotateEntity(light, -35, -30, 0, 0);
 
   char path[] = "/tmp/spinning_globe_XXXXXX";
   const int fd = mkstemp(path);
-  Texture checker = fd >= 0 && close(fd) == 0 && write_checker(path) ? LoadTexture(path, 1) : 0;
+  Texture checker =
+      fd >= 0 && close(fd) == 0 && write_checker(path) ? LoadTexture(path, E3D_TEXTURE_COLOR) : 0;
   if (fd >= 0) remove(path);
   Entity globe = CreateSphere(24, 0);
   EntityTexture(globe, checker, 0, 0);
@@ -51,7 +53,7 @@ int main(void) {
   PositionEntity(sun, 1.6f, 0.9f, 0, 0);
   ScaleSprite(sun, 0.25f, 0.25f);
   EntityColor(sun, 255, 210, 60);
-  EntityFX(sun, 1);
+  EntityFX(sun, E3D_FX_FULLBRIGHT);
 
   for (int running = 1; running;) {
     SDL_Event event;

@@ -16,14 +16,17 @@ namespace {
 constexpr int SCANCODE_W = 17;
 
 // Images load by bare name from data/gfx/ beside the executable; the directory is entered for
-// each group of loads and left again afterwards.
+// each group of loads and left again afterwards. When it cannot be entered, no image is looked
+// for at all: a bare name would otherwise be read from whatever folder is current.
 std::string ASSETDIRECTORY() {
   return GetExeDirectory() + "/data/gfx/";
 }
+bool INASSETS = false;
 void ENTERASSETS() {
-  ChangeDirectory(ASSETDIRECTORY());
+  INASSETS = ChangeDirectory(ASSETDIRECTORY()) == 1;
 }
 void LEAVEASSETS() {
+  INASSETS = false;
   ChangeDirectory(GetExeDirectory());
 }
 
@@ -31,12 +34,12 @@ void LEAVEASSETS() {
 std::bitset<SKY_IMAGE_COUNT> MISSINGIMAGES;
 
 Texture LOADTEXTURE(SkyImage image, int flags) {
-  const Texture texture = LoadTexture(SkyImageFile(image), flags);
+  const Texture texture = INASSETS ? LoadTexture(SkyImageFile(image), flags) : nullptr;
   if (texture == nullptr) MISSINGIMAGES.set(static_cast<std::size_t>(image));
   return texture;
 }
 Entity LOADSPRITE(SkyImage image, int flags) {
-  const Entity sprite = LoadSprite(SkyImageFile(image), flags, nullptr);
+  const Entity sprite = INASSETS ? LoadSprite(SkyImageFile(image), flags, nullptr) : nullptr;
   if (sprite == nullptr) MISSINGIMAGES.set(static_cast<std::size_t>(image));
   return sprite;
 }

@@ -116,14 +116,14 @@ Scene BuildScene() {
 
   // The same calls the demo makes when it builds its sky.
   s.camera = CreateCamera(nullptr);
-  Entity light = CreateLight(2, nullptr);
+  Entity light = CreateLight(E3D_LIGHT_POINT, nullptr);
   TurnEntity(light, 90, 0, 0, 0);
   s.sky = CreateSphere(8, nullptr);
-  Texture sky_tex = LoadTexture(sky.c_str(), 1);
+  Texture sky_tex = LoadTexture(sky.c_str(), E3D_TEXTURE_COLOR);
   EntityTexture(s.sky, sky_tex, 0, 0);
-  Texture star_tex = LoadTexture(stars.c_str(), 1);
+  Texture star_tex = LoadTexture(stars.c_str(), E3D_TEXTURE_COLOR);
   ScaleTexture(star_tex, 0.5f, 0.5f);
-  Texture dark_tex = LoadTexture(dusk.c_str(), 1);
+  Texture dark_tex = LoadTexture(dusk.c_str(), E3D_TEXTURE_COLOR);
   FlipMesh(s.sky);
   ScaleEntity(s.sky, 500, 500, 500, 0);
   s.stars = CreateSphere(8, nullptr);
@@ -135,23 +135,23 @@ Scene BuildScene() {
   ScaleEntity(s.dark, 500.5f, 500.5f, 500.5f, 0);
   EntityTexture(s.dark, dark_tex, 0, 0);
 
-  Entity sun_sprite = LoadSprite(sun.c_str(), 1, nullptr);
-  EntityBlend(sun_sprite, 3);
+  Entity sun_sprite = LoadSprite(sun.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  EntityBlend(sun_sprite, E3D_BLEND_ADD);
   ScaleSprite(sun_sprite, 7, 7);
-  s.moon = LoadSprite(moon.c_str(), 2, nullptr);
-  Entity moonmask = LoadSprite(mask.c_str(), 1, nullptr);
-  s.moonhof = LoadSprite(moonhof.c_str(), 1, nullptr);
-  s.moonhof2 = LoadSprite(hof2.c_str(), 1, nullptr);
-  s.sunhof = LoadSprite(hof.c_str(), 1, nullptr);
-  s.sunhof2 = LoadSprite(hof2.c_str(), 1, nullptr);
-  s.sunhof3 = LoadSprite(hof2.c_str(), 1, nullptr);
+  s.moon = LoadSprite(moon.c_str(), E3D_TEXTURE_ALPHA, nullptr);
+  Entity moonmask = LoadSprite(mask.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  s.moonhof = LoadSprite(moonhof.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  s.moonhof2 = LoadSprite(hof2.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  s.sunhof = LoadSprite(hof.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  s.sunhof2 = LoadSprite(hof2.c_str(), E3D_TEXTURE_COLOR, nullptr);
+  s.sunhof3 = LoadSprite(hof2.c_str(), E3D_TEXTURE_COLOR, nullptr);
   ScaleSprite(s.sunhof, 240, 110);
   ScaleSprite(s.moonhof, 13, 13);
   ScaleSprite(s.moon, 7, 7);
   ScaleSprite(moonmask, 7, 7);
   ScaleSprite(s.sunhof2, 60, 60);
   ScaleSprite(s.sunhof3, 340, 210);
-  EntityBlend(s.sunhof, 3);
+  EntityBlend(s.sunhof, E3D_BLEND_ADD);
   ScaleSprite(s.moonhof2, 140, 140);
   s.sun_pivot = CreatePivot(nullptr);
   for (Entity e : {sun_sprite, s.sunhof, s.sunhof2, s.sunhof3, light}) {
@@ -165,7 +165,7 @@ Scene BuildScene() {
   PositionEntity(s.sunhof, 0, 0, 100, 0);
   PositionEntity(s.sunhof3, 0, 0, 102, 0);
   PositionEntity(s.sunhof2, 0, 0, 101, 0);
-  for (Entity e : {s.sunhof, s.sunhof2, s.sunhof3}) EntityFX(e, 16);
+  for (Entity e : {s.sunhof, s.sunhof2, s.sunhof3}) EntityFX(e, E3D_FX_NO_CULLING);
   for (Entity e : {sun_sprite, s.sunhof, s.sunhof2, s.sunhof3, s.moon}) EntityOrder(e, -2);
   EntityOrder(s.moonhof, -1);
   for (Entity e : {sun_sprite, s.sunhof, s.sunhof2, s.sunhof3, s.moon, s.moonhof, s.moonhof2}) {
@@ -174,14 +174,14 @@ Scene BuildScene() {
   Entity plane = CreatePlane(1, nullptr);
   EntityOrder(plane, -3);
   PositionEntity(plane, 0, -10, 0, 0);
-  Texture cloud_tex = LoadTexture(clouds.c_str(), 2);
+  Texture cloud_tex = LoadTexture(clouds.c_str(), E3D_TEXTURE_ALPHA);
   ScaleTexture(cloud_tex, 0.125f, 0.125f);
   s.clouds = CreateSprite(nullptr);
   EntityTexture(s.clouds, cloud_tex, 0, 0);
   ScaleSprite(s.clouds, 5000, 5000);
-  SpriteViewMode(s.clouds, 2);
+  SpriteViewMode(s.clouds, E3D_SPRITE_FIXED);
   PositionEntity(s.clouds, 0, 200, 0, 0);
-  EntityFX(s.clouds, 17);
+  EntityFX(s.clouds, E3D_FX_FULLBRIGHT | E3D_FX_NO_CULLING);
   PointEntity(s.clouds, s.camera, 0);
   MeshCullRadius(s.clouds, 2000000);
   EntityOrder(s.clouds, -1);

@@ -49,7 +49,9 @@
      of memory inside an operation is one such line too, never an exception. Colours are 0..255
      and alphas 0..1, used as given (GL clamps colour). Images: PNG, JPEG, BMP, GIF, TGA; at most
      E3D_MAX_IMAGE_PIXELS pixels, else refused with one line (from the size the file's header
-     states, before decoding), as is a header stating more than the file's bytes can fill. An
+     states, before decoding), as is a header stating more than the file's bytes can fill (or a
+     file too short for its own header, run-length data that ends early, a JPEG of more than 100
+     scans or arithmetic-coded). PNG text and other chunks beyond the pixels are skipped. An
      image larger than the context's largest texture is shrunk to fit; an upload OpenGL rejects
      is reported in one line. Every texture is mip-mapped unless E3D_TEXTURE_NEAREST; its pixels
      are dropped once uploaded.
@@ -141,10 +143,12 @@ typedef struct E3DBrush* Brush;
 typedef void (*E3DErrorHandler)(const char* line, void* user);
 void SetErrorHandler(E3DErrorHandler on_error, void* user); /* each error line ("engine3d: ...",
                                  no newline) goes to on_error(line, user) instead of stderr; 0
-                                 restores stderr. Lines are sent when the operation that said
-                                 them is over, so the handler may call any operation (free,
-                                 clear, load...) or leave by longjmp: nothing is held open. An
-                                 operation keeps at most 16 lines; the rest are counted in one */
+                                 restores stderr. A line is handed over only once the operation
+                                 that said it is over and the engine's data is whole again (a
+                                 half-made mesh freed, no list being walked, no file open), so
+                                 the handler may call any engine operation, free or clear
+                                 anything, or longjmp out: nothing leaks or dangles. An operation
+                                 keeps at most 16 lines; the rest are counted in one more */
 
 /* ---- Setup and world: api/world_api.cpp (drawing: render/) ----------------------------------- */
 void Graphics3D(int width, int height, int depth, int mode, int rate); /* bind to the current GL
@@ -281,13 +285,22 @@ float CollisionDepth(void);                          /* >= 0, world units along 
 
 /* ---- Mesh files: scene/mesh_file.cpp --------------------------------------------------------- */
 #define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
-Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f; polygons split
-                                     into triangles; materials ignored), one surface per object or
-                                     group; OBJ's right-handed space mirrored in z (its +z front
-                                     faces a camera looking along +z), v turned to count from the
-                                     image's top; normals made where the file has none. Missing,
-                                     not a regular file, too large, unparsable, no faces or a face
-                                     index out of range: one error line and 0 */
+Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f, o, g, mtllib,
+                                     usemtl; a polygon of n corners becomes a fan of n - 2
+                                     triangles), one surface per object or group and material;
+                                     OBJ's right-handed space mirrored in z (its +z front faces a
+                                     camera looking along +z), v turned to count from the image's
+                                     top; normals made where the file has none. Time linear in the
+                                     file, memory a few times it. Materials: each .mtl and map_Kd
+                                     image is found beside the OBJ file (never in the working
+                                     folder), regular files only; Kd multiplies the entity colour
+                                     on that surface, map_Kd (loaded as E3D_TEXTURE_COLOR) shows
+                                     there unless the entity has a texture of its own. A missing
+                                     .mtl, unknown material or bad image: one error line each, the
+                                     mesh loaded without that material. Missing, not a regular
+                                     file (a FIFO refused at once), too large, no faces, a face
+                                     index out of range (relative ones included) or a coordinate
+                                     not a finite number: one error line and 0 */
 
 /* --- Cameras and lights: api/camera_api.cpp, query/picking.cpp (drawn by render/). A camera
         operation given another kind of entity, or NaN, does nothing but say so. ------- */
@@ -296,7 +309,8 @@ void CameraZoom(Entity camera, float zoom);          /* 1 / tan(half the horizon
                                                         53 deg; <= 0 refused                     */
 void CameraViewport(Entity camera, int x, int y, int width, int height); /* window pixels from
                                                         the top left; width or height <= 0: the
-                                                        whole Graphics3D size (the default)      */
+                                                        whole Graphics3D size (the default); each
+                                                        value clamped to +-2^24                  */
 void CameraClsColor(Entity camera, float red, float green, float blue); /* 0..255; the camera
                                                         then clears its viewport to it before
                                                         drawing. Without, it draws over what is

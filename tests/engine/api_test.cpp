@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine3d.h"
+#include "engine_kit.h"
 #include "scene/engine_state.h"
 
 namespace {
@@ -34,13 +35,9 @@ class Api : public ::testing::Test {
   }
 };
 
-void Collect(const char* line, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(line);
-}
-
 TEST_F(Api, ErrorLinesGoToTheHandlerInsteadOfStderrUntilItIsCleared) {
   std::vector<std::string> lines;
-  SetErrorHandler(Collect, &lines);
+  SetErrorHandler(CollectLine, &lines);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(LoadTexture("/nonexistent/sky.png", E3D_TEXTURE_COLOR), nullptr);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -303,7 +300,7 @@ TEST_F(Api, LoadMeshRefusesWhatItCannotUseWithOneLineAndNoEntity) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines;
-    SetErrorHandler(Collect, &lines);
+    SetErrorHandler(CollectLine, &lines);
     EXPECT_EQ(LoadMesh(c.path.c_str(), nullptr), nullptr) << c.what;
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
@@ -311,7 +308,7 @@ TEST_F(Api, LoadMeshRefusesWhatItCannotUseWithOneLineAndNoEntity) {
   }
   EXPECT_TRUE(e3d::state().entities.empty()) << "nothing half-made is left behind";
   std::vector<std::string> lines;
-  SetErrorHandler(Collect, &lines);
+  SetErrorHandler(CollectLine, &lines);
   EXPECT_EQ(LoadMesh(nullptr, nullptr), nullptr);
   EXPECT_EQ(lines.size(), 1u);
 }

@@ -49,12 +49,12 @@ TEST_F(DemoFrame, ContextHandedBackLeavesThePageWholeAndBlended) {
   DayAt(100);
   RotateEntity(CAMERA, 0, 0, 0, 0);
   CameraRange(CAMERA, 1, 1e10f);
-  Texture checks = LoadTexture("data/gfx/stars.png", 4);
+  Texture checks = LoadTexture("data/gfx/stars.png", E3D_TEXTURE_MASKED);
   ASSERT_NE(checks, nullptr) << "the demo's images are found from the executable's directory";
   ScaleTexture(checks, 0.25f, 0.25f);
   Entity card = CreateSprite(nullptr);
   EntityTexture(card, checks, 0, 0);
-  EntityFX(card, 1);
+  EntityFX(card, E3D_FX_FULLBRIGHT);
   ScaleSprite(card, 4, 4);
   PositionEntity(card, 0, 0, 10, 0);
   EntityOrder(card, -9);  // drawn last of all
@@ -125,12 +125,12 @@ TEST_F(DemoFrame, HugeSpriteStillShowsWhereItsTextureGivesLight) {
   DayAt(250);
   RotateEntity(CAMERA, 0, 0, 0, 0);
   CameraRange(CAMERA, 1, 1e10f);
-  Texture sun = LoadTexture("data/gfx/sun.png", 1);
+  Texture sun = LoadTexture("data/gfx/sun.png", E3D_TEXTURE_COLOR);
   ASSERT_NE(sun, nullptr);
   Entity disc = CreateSprite(nullptr);
   EntityTexture(disc, sun, 0, 0);
-  EntityBlend(disc, 3);
-  EntityFX(disc, 1);
+  EntityBlend(disc, E3D_BLEND_ADD);
+  EntityFX(disc, E3D_FX_FULLBRIGHT);
   EntityOrder(disc, -9);
   PositionEntity(disc, 0, 0, 50, 0);
   for (const float half : {10.0f, 1e9f}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine3d.h"
+#include "engine_kit.h"
 #include "gl_suite.h"
 #include "gl_window.h"
 
@@ -19,10 +20,6 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kBytes = kWidth * kHeight * 4;
-
-void Collect(const char* line, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(line);
-}
 
 class FrameGrab : public GlSuite<kWidth, kHeight> {
  protected:
@@ -76,7 +73,7 @@ TEST_F(FrameGrab, TheFrameComesBackRowsTopToBottomAndAsAPngOfTheSameBytes) {
 TEST_F(FrameGrab, BadInputIsRefusedInOneLineAndTheBufferLeftAlone) {
   RenderWorld();
   std::vector<std::string> lines;
-  SetErrorHandler(Collect, &lines);
+  SetErrorHandler(CollectLine, &lines);
   std::vector<unsigned char> rgba(kBytes, 7);
   EXPECT_EQ(GrabFrame(nullptr, kWidth, kHeight), 0);
   EXPECT_EQ(GrabFrame(rgba.data(), kWidth - 1, kHeight), 0);

@@ -105,7 +105,7 @@ struct Handles : public ::testing::Test {
     live_mesh_ = CreateMesh(live_parent_);
     live_surface_ = CreateSurface(live_mesh_, nullptr);
     AddVertex(live_surface_, 1, 2, 3, 0, 0, 0);
-    live_texture_ = LoadTexture(image_.c_str(), 1);
+    live_texture_ = LoadTexture(image_.c_str(), E3D_TEXTURE_COLOR);
     live_sprite_ = CreateSprite(nullptr);
     EntityTexture(live_sprite_, live_texture_, 0, 0);
     live_camera_ = CreateCamera(nullptr);
@@ -150,11 +150,14 @@ const std::vector<EntityOp>& EntityOps() {
       {"CreatePivot", [](Entity e, Entity, Texture, auto&) { return Ptr(CreatePivot(e)); }},
       {"CreateSprite", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateSprite(e)); }},
       {"CreateMesh", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateMesh(e)); }},
-      {"CreateLight", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateLight(2, e)); }},
+      {"CreateLight",
+       [](Entity e, Entity, Texture, auto&) { return Ptr(CreateLight(E3D_LIGHT_POINT, e)); }},
       {"CreateSphere", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateSphere(6, e)); }},
       {"CreatePlane", [](Entity e, Entity, Texture, auto&) { return Ptr(CreatePlane(2, e)); }},
-      {"LoadSprite", [](Entity e, Entity, Texture,
-                        const Files& f) { return Ptr(LoadSprite(f.image.c_str(), 1, e)); }},
+      {"LoadSprite",
+       [](Entity e, Entity, Texture, const Files& f) {
+         return Ptr(LoadSprite(f.image.c_str(), E3D_TEXTURE_COLOR, e));
+       }},
       {"CreateSurface",
        [](Entity e, Entity, Texture, auto&) { return Ptr(CreateSurface(e, nullptr)); }},
       {"ScaleMesh", [](Entity e, Entity, Texture, auto&) { return ScaleMesh(e, 2, 2, 2), 0; }},
@@ -180,13 +183,16 @@ const std::vector<EntityOp>& EntityOps() {
       {"FreeEntity", [](Entity e, Entity, Texture, auto&) { return FreeEntity(e), 0; }},
       {"EntityTexture",
        [](Entity e, Entity, Texture t, auto&) { return EntityTexture(e, t, 0, 0), 0; }},
-      {"EntityBlend", [](Entity e, Entity, Texture, auto&) { return EntityBlend(e, 3), 0; }},
-      {"EntityFX", [](Entity e, Entity, Texture, auto&) { return EntityFX(e, 1), 0; }},
+      {"EntityBlend",
+       [](Entity e, Entity, Texture, auto&) { return EntityBlend(e, E3D_BLEND_ADD), 0; }},
+      {"EntityFX",
+       [](Entity e, Entity, Texture, auto&) { return EntityFX(e, E3D_FX_FULLBRIGHT), 0; }},
       {"EntityOrder", [](Entity e, Entity, Texture, auto&) { return EntityOrder(e, 2), 0; }},
       {"EntityAlpha", [](Entity e, Entity, Texture, auto&) { return EntityAlpha(e, 0.5f), 0; }},
       {"EntityColor", [](Entity e, Entity, Texture, auto&) { return EntityColor(e, 1, 2, 3), 0; }},
       {"ScaleSprite", [](Entity e, Entity, Texture, auto&) { return ScaleSprite(e, 3, 4), 0; }},
-      {"SpriteViewMode", [](Entity e, Entity, Texture, auto&) { return SpriteViewMode(e, 2), 0; }},
+      {"SpriteViewMode",
+       [](Entity e, Entity, Texture, auto&) { return SpriteViewMode(e, E3D_SPRITE_FIXED), 0; }},
       {"CameraRange", [](Entity e, Entity, Texture, auto&) { return CameraRange(e, 2, 30), 0; }},
       {"CreateCube", [](Entity e, Entity, Texture, auto&) { return Ptr(CreateCube(e)); }},
       {"CreateCylinder",
@@ -244,7 +250,7 @@ TEST_F(Handles, DeadEntityHandleGivenToAnyOperationDoesNothingAndSaysSoInOneLine
          t.BuildLiveScene();
          Entity e = CreateSphere(4, nullptr);
          FreeEntity(e);
-         t.live_sprite_ = LoadSprite(t.image_.c_str(), 1, nullptr);
+         t.live_sprite_ = LoadSprite(t.image_.c_str(), E3D_TEXTURE_COLOR, nullptr);
          return e;
        }},
       {"made up",
@@ -295,7 +301,7 @@ TEST_F(Handles, DeadSurfaceAndTextureHandlesDoNothingAndSaySoInOneLine) {
                  Entity mesh = CreateMesh(nullptr);
                  s = CreateSurface(mesh, nullptr);
                  FreeEntity(mesh);
-                 tex = LoadTexture(t.image_.c_str(), 1);
+                 tex = LoadTexture(t.image_.c_str(), E3D_TEXTURE_COLOR);
                  FreeTexture(tex);
                  t.BuildLiveScene();
                }},
@@ -304,21 +310,21 @@ TEST_F(Handles, DeadSurfaceAndTextureHandlesDoNothingAndSaySoInOneLine) {
                  Entity root = CreatePivot(nullptr);
                  s = CreateSurface(CreateMesh(CreatePivot(root)), nullptr);
                  FreeEntity(root);
-                 tex = LoadTexture(t.image_.c_str(), 1);
+                 tex = LoadTexture(t.image_.c_str(), E3D_TEXTURE_COLOR);
                  ClearWorld(0, 0, 1);
                  t.BuildLiveScene();
                }},
               {"cleared by ClearWorld",
                [](Handles& t, Surface& s, Texture& tex) {
                  s = CreateSurface(CreateMesh(nullptr), nullptr);
-                 tex = LoadTexture(t.image_.c_str(), 1);
+                 tex = LoadTexture(t.image_.c_str(), E3D_TEXTURE_COLOR);
                  ClearWorld(1, 1, 1);
                  t.BuildLiveScene();
                }},
               {"slots taken by newer ones", [](Handles& t, Surface& s, Texture& tex) {
                  Entity mesh = CreateMesh(nullptr);
                  s = CreateSurface(mesh, nullptr);
-                 tex = LoadTexture(t.image_.c_str(), 1);
+                 tex = LoadTexture(t.image_.c_str(), E3D_TEXTURE_COLOR);
                  FreeEntity(mesh);
                  FreeTexture(tex);
                  t.BuildLiveScene();  // its surface and texture take the freed slots

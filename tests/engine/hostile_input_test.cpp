@@ -134,7 +134,7 @@ class HostileInput : public GlSuite<kWidth, kHeight> {
   void ShowSprite(Texture t) {
     Entity sprite = CreateSprite(nullptr);
     EntityTexture(sprite, t, 0, 0);
-    EntityFX(sprite, 1);
+    EntityFX(sprite, E3D_FX_FULLBRIGHT);
     PositionEntity(sprite, 0, 0, 2, 0);
     RenderWorld();
   }
@@ -156,7 +156,7 @@ TEST_F(HostileInput, ParentChainThreeHundredThousandDeepRendersFreesAndClears) {
       PositionEntity(parent, 0, 0, 1.0f / kDepth, 0);  // local: one step along +z each
     }
     Entity sprite = CreateSprite(parent);
-    EntityFX(sprite, 1);
+    EntityFX(sprite, E3D_FX_FULLBRIGHT);
     EntityColor(sprite, 0, 255, 0);
     // Global placement has to compose the whole chain as well.
     PositionEntity(sprite, 0, 0, 5, 1);
@@ -334,12 +334,12 @@ TEST_F(HostileInput, FilesTakeNoMoreMemoryThanTheirBytesCanFill) {
                {tall, too_short("640x61440", tall)},
                {bmp, too_short("4096x4096", bmp)},
                {tga, too_short("4096x4096", tga)},
-               {rle, too_short("4096x4096", rle)},
+               {rle, "run-length data ends early (9 of 16777216 pixels)"},
                {jpeg, too_short("8192x8192", jpeg)}};
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
+    EXPECT_EQ(LoadTexture(c.path.c_str(), E3D_TEXTURE_COLOR), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "engine3d: cannot load image \"" + c.path + "\": " + c.reason + "\n");
     // 64 MiB: an eighth of a reserved 256 MiB block is touched as AddressSanitizer's shadow.
@@ -417,7 +417,7 @@ TEST_F(HostileInput, ImagesOverTheLimitAreRefusedFromTheirHeadersInOneLine) {
   for (const auto& c : cases) {
     const long before = PeakRssKb();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadTexture(c.path.c_str(), 1), nullptr);
+    EXPECT_EQ(LoadTexture(c.path.c_str(), E3D_TEXTURE_COLOR), nullptr);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "engine3d: cannot load image \"" + c.path + "\": " + c.reason + "\n");
     EXPECT_LT(PeakRssKb() - before, 64 * 1024) << c.path << ": peak memory grew by over 64 MiB";
@@ -431,7 +431,7 @@ TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
   const std::string path = WritePng("plain.png", 2, 2, PNG_COLOR_TYPE_RGB, 8, [](int, int) {
     return Rgba{255, 255, 255, 255};
   });
-  Texture t = LoadTexture(path.c_str(), 1);
+  Texture t = LoadTexture(path.c_str(), E3D_TEXTURE_COLOR);
   ASSERT_NE(t, nullptr);
   glDeleteTextures(1, &Record(t).gl_name);
   Record(t).gl_name = 0;
@@ -444,11 +444,52 @@ TEST_F(HostileInput, RejectedUploadIsReportedAndTheEntityShowsItsColour) {
   EXPECT_EQ(Record(t).gl_name, 0u);
   Entity sprite = CreateSprite(nullptr);
   EntityTexture(sprite, t, 0, 0);
-  EntityFX(sprite, 1);
+  EntityFX(sprite, E3D_FX_FULLBRIGHT);
   EntityColor(sprite, 0, 255, 0);
   PositionEntity(sprite, 0, 0, 2, 0);
   RenderWorld();
   EXPECT_TRUE(Near(ReadPixel(kWidth / 2, kHeight / 2), {0, 255, 0}));
+}
+
+// Makes textures, and frees one of those waiting, on every error line.
+struct Churn {
+  int lines = 0;
+  std::vector<Texture> victims;
+};
+void MakeAndFreeTextures(const char*, void* user) {
+  constexpr int kMade = 64;  // enough to move a list that grows into new memory
+  auto* churn = static_cast<Churn*>(user);
+  ++churn->lines;
+  const unsigned char white[4] = {255, 255, 255, 255};
+  for (int i = 0; i < kMade; ++i) CreateTexture(white, 1, 1, E3D_TEXTURE_COLOR);
+  if (!churn->victims.empty()) {
+    FreeTexture(churn->victims.back());
+    churn->victims.pop_back();
+  }
+}
+
+TEST_F(HostileInput, AHandlerMayMakeAndFreeTexturesWhileFailedUploadsAreReported) {
+  constexpr int kPending = 4;
+  const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                   255, 255, 255, 255, 255, 255, 255, 255};
+  Churn churn;
+  for (int i = 0; i < kPending; ++i) {
+    Texture t = CreateTexture(white, 2, 2, E3D_TEXTURE_COLOR);
+    ASSERT_NE(t, nullptr);
+    // Waiting for a context again, with a size GL refuses: its upload fails with a line.
+    glDeleteTextures(1, &Record(t).gl_name);
+    Record(t).gl_name = 0;
+    Record(t).width = -1;
+    Record(t).pending_rgba.assign(16, 255);
+    churn.victims.push_back(t);
+  }
+  const std::size_t before = e3d::state().textures.size();
+  SetErrorHandler(MakeAndFreeTextures, &churn);
+  Graphics3D(kWidth, kHeight, 32, 0, 60);  // uploads what is pending
+  SetErrorHandler(nullptr, nullptr);
+  EXPECT_EQ(churn.lines, kPending) << "each failed upload reported once";
+  EXPECT_TRUE(churn.victims.empty());
+  EXPECT_EQ(e3d::state().textures.size(), before - kPending + kPending * 64);
 }
 
 }  // namespace

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "engine3d.h"
+#include "engine_kit.h"
 #include "scene/engine_state.h"
 
 namespace {
 
 constexpr float kClose = 1e-4f;
-
-void Collect(const char* line, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(line);
-}
 
 class Query : public ::testing::Test {
  protected:
@@ -219,7 +216,7 @@ TEST_F(Query, ThePickedTriangleIsTheOneUnderThePoint) {
 
 TEST_F(Query, ALinePickGivenNothingToFollowSaysSoInOneLine) {
   std::vector<std::string> lines;
-  SetErrorHandler(Collect, &lines);
+  SetErrorHandler(CollectLine, &lines);
   Entity cube = CreateCube(nullptr);
   ASSERT_EQ(LinePick(0, 0, -5, 0, 0, 1, 10), cube);
   const float nan = std::nanf("");

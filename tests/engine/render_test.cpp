@@ -73,7 +73,7 @@ class EngineRender : public GlSuite<kWidth, kHeight> {
     PositionEntity(e, 0, 0, d, 0);
     ScaleSprite(e, half, half);
     EntityColor(e, r, g, b);
-    EntityFX(e, 1);
+    EntityFX(e, E3D_FX_FULLBRIGHT);
     EntityOrder(e, order);
     return e;
   }
@@ -92,8 +92,8 @@ TEST_F(EngineRender, FlippedSphereShowsItsTextureFromInside) {
   });
   Entity sphere = CreateSphere(8, nullptr);
   ScaleEntity(sphere, 50, 50, 50, 0);
-  EntityFX(sphere, 1);
-  Texture sky = LoadTexture(file.c_str(), 1);
+  EntityFX(sphere, E3D_FX_FULLBRIGHT);
+  Texture sky = LoadTexture(file.c_str(), E3D_TEXTURE_COLOR);
   ASSERT_NE(sky, nullptr);
   EntityTexture(sphere, sky, 0, 0);
 
@@ -211,10 +211,10 @@ TEST_F(EngineRender, SpriteFacesTheCameraWholeAndUpright) {
     if (y < 4) return x < 4 ? SDL_Color{255, 0, 0, 255} : SDL_Color{255, 255, 0, 255};
     return x < 4 ? SDL_Color{0, 255, 0, 255} : SDL_Color{0, 0, 255, 255};
   });
-  Entity sprite = LoadSprite(file.c_str(), 1, nullptr);
+  Entity sprite = LoadSprite(file.c_str(), E3D_TEXTURE_COLOR, nullptr);
   ASSERT_NE(sprite, nullptr);
   ScaleSprite(sprite, 2, 2);
-  EntityFX(sprite, 1);
+  EntityFX(sprite, E3D_FX_FULLBRIGHT);
   struct View {
     float pitch, yaw;
   } views[] = {{0, 0}, {30, 40}, {90, 0}, {-60, 200}};
@@ -313,7 +313,7 @@ TEST_F(EngineRender, BackFacesShowOnlyWithoutCulling) {
     ClearWorld(1, 1, 1);
     camera_ = CreateCamera(nullptr);
     Entity e = Card(10, 4, 255, 255, 255);
-    SpriteViewMode(e, 2);
+    SpriteViewMode(e, E3D_SPRITE_FIXED);
     PointEntity(e, camera_, 0);
     EntityFX(e, c.fx);
     const Rgb want = c.shown ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
@@ -334,9 +334,9 @@ TEST_F(EngineRender, HandBuiltMeshWithVertexColours) {
   for (int v : {a, b, c, d}) VertexColor(s, v, 0, 255, 0, 1);
   PositionEntity(mesh, 0, 0, 10, 0);
   EntityColor(mesh, 255, 0, 255);
-  EntityFX(mesh, 1);
+  EntityFX(mesh, E3D_FX_FULLBRIGHT);
   EXPECT_TRUE(Near(Render(), {255, 0, 255})) << "the entity colour without FX 2";
-  EntityFX(mesh, 1 | 2);
+  EntityFX(mesh, E3D_FX_FULLBRIGHT | E3D_FX_VERTEX_COLORS);
   EXPECT_TRUE(Near(Render(), {0, 255, 0})) << "vertex colours with FX 2";
   VertexColor(s, a, 0, 255, 0, 0.5f);
   VertexColor(s, b, 0, 255, 0, 0.5f);
@@ -357,7 +357,7 @@ TEST_F(EngineRender, MirroringScaleKeepsFrontFacesVisible) {
     AddTriangle(s, 0, 1, 2);  // front toward the camera
     PositionEntity(quad, 0, 0, 10, 0);
     ScaleEntity(quad, sx, 1, 1, 0);
-    EntityFX(quad, 1);
+    EntityFX(quad, E3D_FX_FULLBRIGHT);
     const int x = sx > 0 ? kCx - 10 : kCx + 10;  // the triangle's side of the centre
     EXPECT_TRUE(Near(Render(x, kCy + 10), {255, 255, 255})) << "x scale " << sx;
   }
@@ -418,7 +418,7 @@ TEST_F(EngineRender, NestedShellsCompositeOutsideIn) {
     ScaleEntity(e, s.scale, s.scale, s.scale, 0);
     EntityColor(e, s.r, s.g, s.b);
     EntityAlpha(e, s.alpha);
-    EntityFX(e, 1);
+    EntityFX(e, E3D_FX_FULLBRIGHT);
   }
   // blue, then green at half: (0, 127, 128); then red at half: (127, 64, 64).
   EXPECT_TRUE(Near(Render(), {128, 64, 64}, 3));
@@ -431,12 +431,12 @@ TEST_F(EngineRender, OpaqueInnerShellHidesTheOuterOnes) {
   FlipMesh(outer);
   ScaleEntity(outer, 101, 101, 101, 0);
   EntityColor(outer, 0, 0, 255);
-  EntityFX(outer, 1);
+  EntityFX(outer, E3D_FX_FULLBRIGHT);
   Entity inner = CreateSphere(8, nullptr);
   FlipMesh(inner);
   ScaleEntity(inner, 100, 100, 100, 0);
   EntityColor(inner, 0, 255, 0);
-  EntityFX(inner, 1);
+  EntityFX(inner, E3D_FX_FULLBRIGHT);
   EXPECT_TRUE(Near(Render(), {0, 255, 0}));
   Entity inside = Card(50, 10, 255, 0, 0);
   EntityFX(inside, 0);  // lit, so the ambient halves it
@@ -451,7 +451,7 @@ TEST_F(EngineRender, GroundPlaneReachesTheHorizonWithAHugeRange) {
   Entity plane = CreatePlane(1, nullptr);
   PositionEntity(plane, 0, -10, 0, 0);
   EntityColor(plane, 0, 200, 0);
-  EntityFX(plane, 1);
+  EntityFX(plane, E3D_FX_FULLBRIGHT);
   EntityOrder(plane, -3);
   RenderWorld();
   EXPECT_TRUE(Near(ReadPixel(kCx, kCy + 3), {0, 200, 0})) << "just below the horizon";
@@ -505,8 +505,8 @@ TEST_F(EngineRender, MissingOrBrokenImageGivesNullHandleAndOneMessage) {
   std::fclose(f);
   for (const std::string& file : {missing, broken}) {
     testing::internal::CaptureStderr();
-    Texture t = LoadTexture(file.c_str(), 1);
-    Entity s = LoadSprite(file.c_str(), 1, nullptr);
+    Texture t = LoadTexture(file.c_str(), E3D_TEXTURE_COLOR);
+    Entity s = LoadSprite(file.c_str(), E3D_TEXTURE_COLOR, nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(s, nullptr);

@@ -311,9 +311,9 @@ TEST_F(Scene, NullHandlesDoNothing) {
   ScaleTexture(nullptr, 2, 2);
   FreeTexture(nullptr);
   ScaleSprite(nullptr, 1, 1);
-  SpriteViewMode(nullptr, 2);
-  EntityBlend(nullptr, 3);
-  EntityFX(nullptr, 1);
+  SpriteViewMode(nullptr, E3D_SPRITE_FIXED);
+  EntityBlend(nullptr, E3D_BLEND_ADD);
+  EntityFX(nullptr, E3D_FX_FULLBRIGHT);
   EntityOrder(nullptr, 1);
   EntityAlpha(nullptr, 0.5f);
   EntityColor(nullptr, 1, 2, 3);
@@ -360,9 +360,9 @@ TEST_F(Scene, CameraRangeKeepsOnlyUsableRanges) {
 TEST_F(Scene, MissingImageGivesNullHandleAndOneLineNamingIt) {
   const std::string file = ::testing::TempDir() + "missing-sky.png";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(LoadTexture(file.c_str(), 1), nullptr);
-  EXPECT_EQ(LoadSprite(file.c_str(), 2, nullptr), nullptr);
-  EXPECT_EQ(LoadTexture(nullptr, 1), nullptr);
+  EXPECT_EQ(LoadTexture(file.c_str(), E3D_TEXTURE_COLOR), nullptr);
+  EXPECT_EQ(LoadSprite(file.c_str(), E3D_TEXTURE_ALPHA, nullptr), nullptr);
+  EXPECT_EQ(LoadTexture(nullptr, E3D_TEXTURE_COLOR), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
   EXPECT_NE(err.find(file), std::string::npos) << err;

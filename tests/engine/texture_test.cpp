@@ -168,17 +168,17 @@ TEST_F(Textures, BadPixelsOrDataGiveOneLineAndNoTexture) {
     std::function<Texture()> make;
     std::string line;
   } cases[] = {
-      {"no pixels", [] { return CreateTexture(nullptr, 1, 1, 1); },
+      {"no pixels", [] { return CreateTexture(nullptr, 1, 1, E3D_TEXTURE_COLOR); },
        "CreateTexture: no pixels given (1x1; the limit is 67108864 pixels)"},
-      {"zero width", [&] { return CreateTexture(texel, 0, 1, 1); },
+      {"zero width", [&] { return CreateTexture(texel, 0, 1, E3D_TEXTURE_COLOR); },
        "CreateTexture: size out of range (0x1; the limit is 67108864 pixels)"},
-      {"negative height", [&] { return CreateTexture(texel, 1, -1, 1); },
+      {"negative height", [&] { return CreateTexture(texel, 1, -1, E3D_TEXTURE_COLOR); },
        "CreateTexture: size out of range (1x-1; the limit is 67108864 pixels)"},
-      {"over the limit", [&] { return CreateTexture(texel, 65536, 65536, 1); },
+      {"over the limit", [&] { return CreateTexture(texel, 65536, 65536, E3D_TEXTURE_COLOR); },
        "CreateTexture: size out of range (65536x65536; the limit is 67108864 pixels)"},
-      {"no data", [] { return LoadTextureMemory(nullptr, 10, 1); },
+      {"no data", [] { return LoadTextureMemory(nullptr, 10, E3D_TEXTURE_COLOR); },
        "cannot load image \"(image in memory)\": no data given"},
-      {"empty data", [&] { return LoadTextureMemory(junk.data(), 0, 1); },
+      {"empty data", [&] { return LoadTextureMemory(junk.data(), 0, E3D_TEXTURE_COLOR); },
        "cannot load image \"(image in memory)\": no data given"},
       {"not an image",
        [&] { return LoadTextureMemory(junk.data(), static_cast<int>(junk.size()), 1); },

@@ -35,7 +35,7 @@ std::string GetExeDirectory() {
 }
 int ChangeDirectory(const std::string& path) {
   Log("ChangeDirectory", {path});
-  return 1;
+  return script().assetsEnterable || path.find("/data/gfx") == std::string::npos ? 1 : 0;
 }
 void SleepMilliseconds(int ms) {
   Log("SleepMilliseconds", {D(ms)});

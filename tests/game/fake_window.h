@@ -15,6 +15,7 @@ struct MouseRead {
 
 struct Script {
   std::string exeDirectory = "/opt/sky/bin";
+  bool assetsEnterable = true;  // ChangeDirectory into the asset folder succeeds
   int screenWidth = 1024, screenHeight = 768;
   bool wHeld = false;            // IsKeyDown(17) on every pass
   std::deque<std::string> keys;  // ReadKey texts, oldest first; "" once empty

@@ -265,6 +265,25 @@ TEST_F(ProgramTest, MissingImagesEndTheProgramWithOneLineNamingThem) {
   EXPECT_THAT(CallTexts(startupCalls_), ElementsAre("ClearWorld(1, 1, 1)", "EndProgram(1)"));
 }
 
+TEST_F(ProgramTest, AnAssetFolderThatCannotBeEnteredLoadsNothingAndNamesEveryImage) {
+  fakewindow::script().assetsEnterable = false;
+  StartUp();
+  // No bare name is looked up in whatever folder is current instead.
+  EXPECT_TRUE(CallTexts(0, {"LoadTexture", "LoadSprite"}).empty());
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    CHECKIMAGES();
+  } catch (const fakewindow::ProgramEnded& ended) {
+    status = ended.status;
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "game: missing or unreadable images in /opt/sky/bin/data/gfx/: test.png, stars.png, "
+            "test2.png, sun.png, moon.png, moonmask.png, moonhof.png, sunhof.png, sunhof2.png, "
+            "clouds.png\n");
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(ProgramTest, AllImagesPresentPassesTheCheckSilently) {
   StartUp();
   ::testing::internal::CaptureStderr();

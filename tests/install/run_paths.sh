@@ -7,6 +7,8 @@
 # holding PLANTED_LIBRARY under the name of every library FILE needs but the C and C++ runtimes
 # (whose symbol versions a stand-in lacks, so the loader would stop before any constructor): it
 # must end with its own one-line "cannot open a window" and status 1, the planted copy unrun.
+# With RUN_PATH_ROOT set, every entry must also lead inside that folder (the build's own output
+# folder): $ORIGIN/.. from build/bin would name build/, which the build did not make.
 set -uo pipefail
 planted=$1
 shift
@@ -24,14 +26,19 @@ for file in "$@"; do
   dynamic=$(readelf -d "$file") || { fail "$file: readelf cannot read it"; continue; }
   # "Library runpath: [a:b:c]" -> a:b:c, for RUNPATH and RPATH alike.
   while IFS= read -r paths; do
-    IFS=: read -r -a entries <<<"$paths:"  # the extra ':' keeps a trailing empty entry visible
-    unset 'entries[${#entries[@]}-1]'
-    [[ $paths == *: ]] && entries+=("")
+    IFS=: read -r -a entries <<<"$paths"  # every entry but a trailing empty one, added here
+    [[ $paths == *: || -z $paths ]] && entries+=("")
     for entry in "${entries[@]}"; do
       case $entry in
       '$ORIGIN' | '$ORIGIN/'* | /*) ;;
       *) fail "$file: run path entry '$entry' in [$paths] searches the working directory" ;;
       esac
+      if [ -n "${RUN_PATH_ROOT:-}" ]; then
+        resolved=$(realpath -m "${entry/#\$ORIGIN/$(dirname "$(realpath "$file")")}")
+        root=$(realpath -m "$RUN_PATH_ROOT")
+        [[ $resolved == "$root" || $resolved == "$root"/* ]] ||
+          fail "$file: run path entry '$entry' leads to $resolved, outside $root"
+      fi
     done
   done < <(sed -n 's/.*Library r\(un\)\{0,1\}path: \[\(.*\)\]/\2/p' <<<"$dynamic")
 

@@ -3,7 +3,7 @@
    checks its arguments — a camera or a light, finite numbers, values the drawing can use — and
    stores them; a refusal is one line and the old setting stays. The renderer applies them
    every frame. */
-#include <climits>
+#include <algorithm>
 
 #include "api/checks.h"
 #include "api/entry.h"
@@ -11,6 +11,9 @@
 using namespace e3d;
 
 namespace {
+
+// The largest viewport position or size kept: 16 Mi pixels, far past any window or GL limit.
+constexpr int kMaxViewportPixels = 1 << 24;
 
 template <typename Set>
 void with_camera(Entity h, const char* op, Set&& set) {
@@ -67,16 +70,12 @@ void CameraViewport(Entity h, int x, int y, int width, int height) {
       c.viewport[0] = c.viewport[1] = c.viewport[2] = c.viewport[3] = 0;
       return;
     }
-    // Its right and bottom edges must be window pixels an int can name.
-    if (x > INT_MAX - width || y > INT_MAX - height) {
-      refuse(op, "%d + %d or %d + %d is past the largest window pixel; nothing done", x, width,
-             y, height);
-      return;
-    }
-    c.viewport[0] = x;
-    c.viewport[1] = y;
-    c.viewport[2] = width;
-    c.viewport[3] = height;
+    // Clamped to far beyond any window, so that no sum or difference of them with a window size
+    // can overflow an int.
+    c.viewport[0] = std::clamp(x, -kMaxViewportPixels, kMaxViewportPixels);
+    c.viewport[1] = std::clamp(y, -kMaxViewportPixels, kMaxViewportPixels);
+    c.viewport[2] = std::min(width, kMaxViewportPixels);
+    c.viewport[3] = std::min(height, kMaxViewportPixels);
   });
 }
 

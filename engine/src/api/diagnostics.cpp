@@ -63,11 +63,13 @@ void report(const char* format, ...) {
   ++d.count;
 }
 
-CallScope::CallScope() {
+ReportHold::ReportHold() {
   ++state().diagnostics.depth;
 }
 
-CallScope::~CallScope() {
+void ReportHold::release() {
+  if (!held_) return;
+  held_ = false;
   Diagnostics& d = state().diagnostics;
   --d.depth;
   send_pending(d);

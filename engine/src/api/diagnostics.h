@@ -17,7 +17,7 @@ constexpr int kLinePrefix = sizeof "engine3d: " - 1;
 struct Diagnostics {
   E3DErrorHandler handler = nullptr;
   void* handler_user = nullptr;
-  int depth = 0;  // calls of the C interface under way (a handler may make more)
+  int depth = 0;  // holds alive: calls of the C interface under way and steps inside them
   char pending[kMaxPendingLines][kLinePrefix + kMaxLine];
   int first = 0, count = 0;  // a ring of waiting lines
   long dropped = 0;          // lines said while the ring was full
@@ -25,19 +25,25 @@ struct Diagnostics {
 
 // Formats one error line (printf-style, without the "engine3d: " prefix or a newline) and
 // hands it on: to the handler SetErrorHandler set, as "engine3d: <line>" without a newline, or
-// else to stderr as "engine3d: <line>\n". Inside a call of the C interface it waits for the
-// outermost call to end.
+// else to stderr as "engine3d: <line>\n". While a ReportHold lives it waits.
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...);
 
-// Marks a call of the C interface for its lifetime; the outermost one sends the lines waiting
-// when it ends. Each waiting line leaves the queue before its handler runs, so a handler that
-// calls the engine, or never returns (longjmp), leaves nothing half-sent.
-class CallScope {
+// While a hold lives, report() keeps its lines; when the outermost hold ends (release(), or its
+// destructor) the kept lines go out in order. Every call of the C interface holds its lines for
+// its whole length (api/entry.h), and a step that changes the engine's data in several moves may
+// hold its own, so a handler -- which may call any operation -- never finds that data half made.
+// Each waiting line leaves the queue before its handler runs, so a handler that calls the engine,
+// or never returns (longjmp), leaves nothing half-sent.
+class ReportHold {
  public:
-  CallScope();
-  ~CallScope();
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
+  ReportHold();
+  ~ReportHold() { release(); }
+  ReportHold(const ReportHold&) = delete;
+  ReportHold& operator=(const ReportHold&) = delete;
+  void release();
+
+ private:
+  bool held_ = true;
 };
 
 }  // namespace e3d

@@ -1,5 +1,5 @@
 /* entry.h — the way into the engine from its C interface. Every public function runs its body
-   through enter(): the call is marked (its error lines wait until it is over, see CallScope),
+   through enter(): the call is marked (its error lines wait until it is over, see ReportHold),
    and no exception leaves the interface — running out of memory, or any other failure, becomes
    one line naming the operation and the operation's "nothing" result. */
 #ifndef ENGINE3D_ENTRY_H
@@ -16,7 +16,7 @@ namespace e3d {
 // Runs body() for the operation `op`; its result, or `failed` when it threw.
 template <typename R, typename Body>
 R enter(const char* op, R failed, Body&& body) noexcept {
-  CallScope scope;
+  ReportHold hold;
   try {
     return body();
   } catch (const std::bad_alloc&) {

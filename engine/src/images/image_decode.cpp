@@ -6,10 +6,6 @@
 #include "images/image_decode.h"
 #include "api/diagnostics.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -45,12 +41,24 @@ constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
 constexpr std::size_t kMaxJpegWorkMemory = kMaxImagePixels * 2 * 3 + (std::size_t{1} << 20);
 // An LZW code of at most 12 bits stands for at most 4096 pixels.
 constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
-// A TGA run-length packet: one count byte and one pixel of at least a byte for up to 128 pixels.
-constexpr std::uint64_t kMaxTgaRlePixelsPerByte = 128 / 2;
 // Headers, tables and markers the ratios above leave out, granted on top of them.
 constexpr std::uint64_t kHeaderAllowance = 1024;
 // Entries of a PNG palette, at most.
 constexpr int kPaletteSize = 256;
+// The most memory libpng may take for one chunk's data: the palette, transparency and the like
+// are far smaller; text and other ancillary chunks are skipped unread (see read_png).
+constexpr png_alloc_size_t kMaxPngChunkBytes = 64 * 1024;
+// The PNG chunks this engine uses: the header, palette, transparency, image data and end.
+// Everything else, text (plain or compressed), colour profiles and private chunks alike, is
+// passed over by its length and checksum, never inflated or kept.
+constexpr png_byte kPngChunksSkipped[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "sTER\0tEXt\0tIME\0zTXt";  // five bytes each (the last one's nul from the literal)
+// The most scans a progressive JPEG may have: real files have about ten; each scan is a pass
+// over every block of the image, so thousands of empty ones cost minutes.
+constexpr int kMaxJpegScans = 100;
+// And at most this many pixels passed over in all its scans together: 32 scans at the size limit.
+constexpr std::uint64_t kMaxJpegScanPixels = std::uint64_t{kMaxImagePixels} * 32;
 
 void report(const char* file, const std::string& reason) {
   e3d::report("cannot load image \"%s\": %s", file, reason.c_str());
@@ -133,7 +141,7 @@ bool read_palette_rows(png_structp png, png_infop info, std::size_t width, std::
       std::memcpy(q + 4 * x, table[index], 4);
     }
   }
-  png_read_end(png, nullptr);
+  // Nothing after the image is needed: what follows its last row is not read at all.
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   return true;
@@ -148,6 +156,10 @@ bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::s
   // The engine's limit on the number of pixels, checked below, decides alone: libpng's own limit
   // of a million pixels a side is lifted.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngChunksSkipped,
+                              static_cast<int>(sizeof kPngChunksSkipped / 5));
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
@@ -199,7 +211,7 @@ bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::s
       png_read_row(png, out.rgba.data() + y * row_bytes, nullptr);
     }
   }
-  png_read_end(png, nullptr);
+  // Nothing after the image is needed: what follows its last row is not read at all.
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   return true;
@@ -232,6 +244,26 @@ struct JpegErrors {
   char message[JMSG_LENGTH_MAX] = "";
 };
 
+// Counts scans as libjpeg reads them (it calls this at least once a scan) and stops a file with
+// more than kMaxJpegScans, or more scans than its image can afford to be passed over.
+struct JpegProgress {
+  jpeg_progress_mgr manager;
+  JpegErrors* errors = nullptr;
+  int max_scans = kMaxJpegScans;
+};
+
+void jpeg_progress(j_common_ptr common) {
+  auto* progress = reinterpret_cast<JpegProgress*>(common->progress);
+  if (common->is_decompressor) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > progress->max_scans) {
+      std::snprintf(progress->errors->message, sizeof progress->errors->message,
+                    "too many scans (more than %d)", progress->max_scans);
+      std::longjmp(progress->errors->jump, 1);
+    }
+  }
+}
+
 [[noreturn]] void jpeg_failed(j_common_ptr cinfo) {
   auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, errors->message);
@@ -255,11 +287,19 @@ bool read_jpeg(ImageFile& in, jpeg_decompress_struct& cinfo, JpegErrors& errors,
     reason = too_large(width, height);
     return false;
   }
-  // Arithmetic coding can spend less than a bit on a block: only the limit holds for it.
-  if (!cinfo.arith_code && !can_fill(width, height, in.identity.size, kMaxJpegPixelsPerByte)) {
+  // Arithmetic coding can spend far less than a bit on a block, so no file size bounds what it
+  // states: it is refused (it is rare outside specialist tools).
+  if (cinfo.arith_code) {
+    reason = "arithmetic-coded JPEG is not supported";
+    return false;
+  }
+  if (!can_fill(width, height, in.identity.size, kMaxJpegPixelsPerByte)) {
     reason = too_short(width, height, in.identity.size);
     return false;
   }
+  auto* progress = reinterpret_cast<JpegProgress*>(cinfo.progress);
+  progress->max_scans = static_cast<int>(std::clamp<std::uint64_t>(
+      kMaxJpegScanPixels / (std::uint64_t{width} * height), 1, kMaxJpegScans));
   cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || cinfo.output_width != width ||
@@ -294,6 +334,10 @@ bool decode_jpeg(const char* file, ImageFile& in, Image& out) {
   // What libjpeg may take for itself (a progressive file keeps every coefficient of the image):
   // enough for three full-resolution components of an image within the limit, and no more.
   cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegWorkMemory);
+  JpegProgress progress;
+  progress.manager.progress_monitor = jpeg_progress;
+  progress.errors = &errors;
+  cinfo.progress = &progress.manager;
   std::string reason;
   const bool ok = read_jpeg(in, cinfo, errors, out, reason);
   jpeg_destroy_decompress(&cinfo);
@@ -305,14 +349,6 @@ bool decode_jpeg(const char* file, ImageFile& in, Image& out) {
 }
 
 // ---- GIF ---------------------------------------------------------------------------------------
-
-// Reads n bytes at `offset` from the start of the file; the position is put back afterwards.
-bool read_at(std::FILE* f, long offset, std::uint8_t* out, std::size_t n) {
-  const long start = std::ftell(f);
-  const bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
-  std::fseek(f, start, SEEK_SET);
-  return ok;
-}
 
 // The size of a GIF's largest image, read from its blocks: a few dozen bytes of GIF can state a
 // picture of billions of pixels. Every image counts, and stray bytes between blocks are walked
@@ -499,16 +535,28 @@ std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
 }
 
-// The size a BMP header states and the bytes its pixels need. Only the plain forms are taken
-// (1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed or with bit fields), so that the file must
-// hold every pixel; anything else is refused with `unsupported` saying what it is.
-bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64_t& needed,
-              std::string& unsupported) {
+// The size a BMP header states and the bytes its pixels need, from the header the file really
+// has: a file too short for its own header is refused (`problem`), never read past. Only the
+// plain forms are taken (1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed or with bit fields), so
+// that the file must hold every pixel; anything else is refused with `problem` saying what it is.
+void bmp_size(const ImageFile& in, std::size_t& width, std::size_t& height, std::uint64_t& needed,
+              std::string& problem) {
+  constexpr std::size_t kFileHeader = 14;
   constexpr std::uint32_t kCoreHeader = 12;  // the old header: 16-bit sizes
+  constexpr std::uint32_t kInfoFields = 20;  // of a newer header: up to the compression field
   constexpr std::uint32_t kPlain = 0, kBitFields = 3;
-  std::uint8_t h[34] = {};
-  if (!read_at(f, 0, h, sizeof h)) return false;
+  const std::uint8_t* h = in.data;
+  if (in.size < kFileHeader + 4) {
+    problem = "file too short for its BMP header";
+    return;
+  }
   const std::uint32_t pixels_at = le32(h + 10), info_size = le32(h + 14);
+  const std::size_t header_end =
+      kFileHeader + (info_size == kCoreHeader ? kCoreHeader : kInfoFields);
+  if (info_size < kCoreHeader || in.size < header_end || in.size < kFileHeader + info_size) {
+    problem = "file too short for its BMP header";
+    return;
+  }
   std::uint32_t bits = 0, compression = kPlain;
   if (info_size == kCoreHeader) {
     width = le16(h + 18);
@@ -521,33 +569,62 @@ bool bmp_size(std::FILE* f, std::size_t& width, std::size_t& height, std::uint64
     bits = le16(h + 28);
     compression = le32(h + 30);
   }
+  if (width > 0 && height > 0 && !within_limit(width, height)) {
+    problem = too_large(width, height);
+    return;
+  }
   const bool plain_bits =
       bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
   const bool plain_coding =
       compression == kPlain || (compression == kBitFields && (bits == 16 || bits == 32));
   if (!plain_bits || !plain_coding) {
-    unsupported = "unsupported BMP (" + std::to_string(bits) + " bits a pixel, compression " +
-                  std::to_string(compression) + ")";
+    problem = "unsupported BMP (" + std::to_string(bits) + " bits a pixel, compression " +
+              std::to_string(compression) + ")";
+    return;
   }
   const std::uint64_t row = (std::uint64_t{width} * bits + 31) / 32 * 4;  // rows pad to 4 bytes
-  needed = within_limit(width, height) ? pixels_at + row * height : 0;
-  return true;
+  needed = std::max<std::uint64_t>(pixels_at, header_end) + row * height;
 }
 
-// The size a TGA header states (16 bits a side, so up to 4 Gi pixels), and the bytes its pixels
-// need when stored plainly, or the most pixels its run-length packets can fill.
-bool tga_size(std::FILE* f, std::size_t& width, std::size_t& height, bool& run_length,
-              std::uint64_t& needed) {
+// The size a TGA header states (16 bits a side, so up to 4 Gi pixels) and whether its pixels are
+// all there: stored plainly, the bytes they need; run-length coded, its packets walked (a count
+// byte, then one pixel or that many) until they cover the image, which costs at most a step a
+// byte of the file. A file too short for its header, or whose data ends early, is refused
+// (`problem`).
+void tga_size(const ImageFile& in, std::size_t& width, std::size_t& height, std::string& problem) {
+  constexpr std::size_t kHeader = 18;
   constexpr int kRunLength = 8;  // image types 9, 10, 11: types 1, 2, 3 run-length coded
-  std::uint8_t h[18];
-  if (!read_at(f, 0, h, sizeof h)) return false;
+  constexpr std::uint8_t kRepeat = 0x80, kCount = 0x7F;
+  if (in.size < kHeader) {
+    problem = "file too short for its TGA header";
+    return;
+  }
+  const std::uint8_t* h = in.data;
   width = le16(h + 12);
   height = le16(h + 14);
-  run_length = (h[2] & kRunLength) != 0;
-  const std::uint64_t palette = std::uint64_t{le16(h + 5)} * ((h[7] + 7u) / 8);
-  const std::uint64_t pixel = (h[16] + 7u) / 8;
-  needed = sizeof h + h[0] + palette + std::uint64_t{width} * height * pixel;
-  return true;
+  if (width > 0 && height > 0 && !within_limit(width, height)) {
+    problem = too_large(width, height);
+    return;
+  }
+  const std::uint64_t palette = h[1] ? std::uint64_t{le16(h + 5)} * ((h[7] + 7u) / 8) : 0;
+  const std::uint64_t pixel = std::max(1u, (h[16] + 7u) / 8);
+  const std::uint64_t start = kHeader + h[0] + palette;
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  if ((h[2] & kRunLength) == 0) {
+    if (start + pixels * pixel > in.size) problem = too_short(width, height, in.size);
+    return;
+  }
+  std::uint64_t at = start, covered = 0;
+  while (covered < pixels && at < in.size) {
+    const std::uint8_t packet = in.data[at++];
+    const std::uint64_t count = (packet & kCount) + 1u;
+    at += (packet & kRepeat) ? pixel : count * pixel;
+    if (at > in.size) break;  // the packet's pixels are not all there
+    covered += count;
+  }
+  if (covered < pixels)
+    problem = "run-length data ends early (" + std::to_string(covered) + " of " +
+              std::to_string(pixels) + " pixels)";
 }
 
 int stb_read(void* user, char* data, int size) {
@@ -563,29 +640,20 @@ int stb_eof(void* user) {
 
 // BMP (told by its signature) and TGA (told by its name). Both state their size in plain header
 // fields, checked first; stb_image fills missing data with zeros rather than failing, so a file
-// too short for its pixels is refused here too.
+// too short for its header or its pixels is refused here before it is handed over.
 bool decode_bmp_or_tga(const char* file, ImageFile& in, Image& out, bool bmp) {
   std::size_t w = 0, h = 0;
   std::uint64_t needed = 0;
-  bool run_length = false;
-  std::string unsupported;
-  const bool sized =
-      bmp ? bmp_size(in.f, w, h, needed, unsupported) : tga_size(in.f, w, h, run_length, needed);
-  if (sized && w > 0 && h > 0) {
-    if (!within_limit(w, h)) {
-      report(file, too_large(w, h));
-      return false;
-    }
-    if (!unsupported.empty()) {
-      report(file, unsupported);
-      return false;
-    }
-    const bool short_file = run_length ? !can_fill(w, h, in.identity.size, kMaxTgaRlePixelsPerByte)
-                                       : needed > in.identity.size;
-    if (short_file) {
-      report(file, too_short(w, h, in.identity.size));
-      return false;
-    }
+  std::string problem;
+  if (bmp) {
+    bmp_size(in, w, h, needed, problem);
+    if (problem.empty() && needed > in.size) problem = too_short(w, h, in.size);
+  } else {
+    tga_size(in, w, h, problem);
+  }
+  if (!problem.empty()) {
+    report(file, problem);
+    return false;
   }
   std::fseek(in.f, 0, SEEK_SET);
   const stbi_io_callbacks io = {stb_read, stb_skip, stb_eof};
@@ -619,59 +687,41 @@ bool has_tga_extension(const char* file) {
          std::tolower(static_cast<unsigned char>(file[n - 1])) == 'a';
 }
 
-const char* kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 }  // namespace
 
 bool open_image_file(const char* file, ImageFile& in) {
-  // Opened without blocking, so that a FIFO with no writer cannot hold the caller in open, and
-  // looked at through the descriptor itself, so that what is checked is what is read.
-  const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  std::string reason;
+  if (!read_file(file, kMaxImageFileBytes, in.file, reason)) {
+    report(file, reason);  // the file is closed by now
+    return false;
+  }
+  if (!open_image_memory(in.file.bytes.data(), in.file.bytes.size(), in)) {
     report(file, std::strerror(errno));
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    report(file, std::strerror(errno));
-    ::close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    report(file, std::string("not a regular file (") + kind_of(st.st_mode) + ")");
-    ::close(fd);
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  in.f = ::fdopen(fd, "rb");
-  if (!in.f) {
-    report(file, std::strerror(errno));
-    ::close(fd);
-    return false;
-  }
-  in.identity.device = static_cast<std::uint64_t>(st.st_dev);
-  in.identity.inode = static_cast<std::uint64_t>(st.st_ino);
-  in.identity.size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-  in.identity.modified_ns =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  in.identity = in.file.identity;
   return true;
 }
 
 bool open_image_memory(const void* data, std::size_t size, ImageFile& in) {
-  in.f = size > 0 ? ::fmemopen(const_cast<void*>(data), size, "rb") : nullptr;
+  in.data = static_cast<const std::uint8_t*>(data);
+  in.size = size;
   in.identity = FileIdentity();
   in.identity.size = size;
+  // A stream over no bytes cannot be made: an empty file gets a stream over one byte of its own,
+  // and decode_image refuses it by its size before reading.
+  static std::uint8_t nothing = 0;
+  in.f = ::fmemopen(size > 0 ? const_cast<std::uint8_t*>(in.data) : &nothing, size > 0 ? size : 1,
+                    "rb");
   return in.f != nullptr;
 }
 
 bool decode_image(const char* file, ImageFile& in, Image& out) {
   out = Image();
+  if (in.size == 0) {
+    report(file, "empty file");
+    return false;
+  }
   std::uint8_t signature[8] = {};
   const std::size_t got = std::fread(signature, 1, sizeof signature, in.f);
   if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {

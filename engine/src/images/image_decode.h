@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine3d.h"
+#include "images/file_open.h"
 #include "images/pixel_memory.h"
 
 namespace e3d {
@@ -25,16 +26,16 @@ struct Image {
   Pixels rgba;             // width * height * 4 bytes, rows top to bottom, no gaps
 };
 
-// What tells one file from another, and a file from itself after it was rewritten.
-struct FileIdentity {
-  std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+// The largest image file read: an uncompressed image at the pixel limit, and room for headers.
+constexpr std::size_t kMaxImageFileBytes = kMaxImagePixels * 4 + (std::size_t{1} << 20);
 
-// A regular file opened for decoding, closed when it goes.
+// An image file's bytes, read whole through the careful opening (file_open.h), and a stream
+// over them for the decoders. No descriptor stays open while it is decoded.
 struct ImageFile {
-  std::FILE* f = nullptr;
+  FileBytes file;                      // the bytes, when read from a file
+  const std::uint8_t* data = nullptr;  // the bytes to decode: file.bytes, or the caller's
+  std::size_t size = 0;
+  std::FILE* f = nullptr;  // a stream over data (fmemopen)
   FileIdentity identity;
   ImageFile() = default;
   ImageFile(const ImageFile&) = delete;
@@ -42,9 +43,9 @@ struct ImageFile {
   ~ImageFile();
 };
 
-// Opens `file` for reading if it is a regular file. A FIFO, directory or device is refused at
-// once, without waiting for a writer or reading anything. On failure prints one line on stderr
-// naming the file and the reason, and returns false.
+// Reads `file` whole if it is a regular file of at most kMaxImageFileBytes. A FIFO, directory or
+// device is refused at once, without waiting for a writer. On failure reports one line naming the
+// file and the reason (after the file is closed) and returns false.
 bool open_image_file(const char* file, ImageFile& in);
 
 // Opens `size` bytes at `data` (which must outlive `in`) to be decoded as a file is.

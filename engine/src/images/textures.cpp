@@ -45,6 +45,29 @@ static Pixels to_power_of_two(const E3DTexture& t, const Pixels& rgba, int& w, i
   return out;
 }
 
+// How many textures hold each GL texture (shared ones: see below), so that freeing one learns in
+// constant time whether it was the last.
+static std::unordered_map<unsigned, std::size_t>& gl_holders() {
+  static std::unordered_map<unsigned, std::size_t> map;
+  return map;
+}
+
+static void hold_gl_name(E3DTexture& t, unsigned name) {
+  t.gl_name = name;
+  if (name != 0) ++gl_holders()[name];
+}
+
+// Lets go of the texture's GL texture; true when no other texture holds it.
+static bool drop_gl_name(E3DTexture& t) {
+  const unsigned name = t.gl_name;
+  t.gl_name = 0;
+  if (name == 0) return false;
+  auto it = gl_holders().find(name);
+  if (it == gl_holders().end() || --it->second > 0) return false;
+  gl_holders().erase(it);
+  return true;
+}
+
 // ---- Upload: mip levels, filtering and where each level can show ------------------------------
 // A texture given pixels gets its whole mip chain, built here (mip_chain.cpp) rather than by the
 // driver so that it is the same on every context (GL 1.3 has no automatic generation) and so
@@ -95,7 +118,7 @@ static void upload(E3DTexture& t, Pixels&& rgba) {
     // No chain can be built from a size GL cannot take: hand it level 0 alone, with no pixels to
     // read, and leave the refusal to the caller's error check.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    t.gl_name = name;
+    hold_gl_name(t, name);
     return;
   }
   for (int k = 0;; ++k) {
@@ -111,7 +134,7 @@ static void upload(E3DTexture& t, Pixels&& rgba) {
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
                   static_cast<GLint>(t.alpha_reach.size()) - 1);
-  t.gl_name = name;
+  hold_gl_name(t, name);
 }
 // ---- End of the upload part ----------------------------------------------------------------
 
@@ -147,13 +170,17 @@ static void upload_checked(E3DTexture& t, Pixels& rgba) {
          t.height, error);
   if (level0_width == 0) {
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &t.gl_name);
-    t.gl_name = 0;
+    unsigned name = t.gl_name;
+    drop_gl_name(t);
+    glDeleteTextures(1, &name);
   }
 }
 // ---- end of fitting and checking ----
 
 void upload_pending_textures() {
+  // Lines about failed uploads wait until the loop is over: a handler may create or free
+  // textures, which would change the list under it.
+  ReportHold hold;
   for (auto& t : state().textures) {
     if (t->gl_name == 0 && !t->pending_rgba.empty()) {
       upload_checked(*t, t->pending_rgba);
@@ -194,7 +221,7 @@ static void share(const E3DTexture& from, E3DTexture& to) {
   to.height = from.height;
   to.has_alpha = from.has_alpha;
   to.masked = from.masked;
-  to.gl_name = from.gl_name;
+  hold_gl_name(to, from.gl_name);
   to.pending_rgba = from.pending_rgba;
   to.alpha_reach = from.alpha_reach;
   to.colour_reach = from.colour_reach;
@@ -204,12 +231,8 @@ static void share(const E3DTexture& from, E3DTexture& to) {
 
 void free_texture(E3DTexture* t) {
   sources().erase(t);
-  const auto& all = state().textures;
-  const bool shared = std::any_of(all.begin(), all.end(), [t](const auto& other) {
-    return other.get() != t && other->gl_name == t->gl_name;
-  });
-  if (t->gl_name != 0 && !shared && state().graphics_ready) glDeleteTextures(1, &t->gl_name);
-  t->gl_name = 0;
+  unsigned name = t->gl_name;
+  if (drop_gl_name(*t) && state().graphics_ready) glDeleteTextures(1, &name);
 }
 // ---- End of sharing ----------------------------------------------------------------------------
 
@@ -239,6 +262,7 @@ static void take_image(Image&& image, int flags, E3DTexture& t, Pixels& rgba) {
 // Gives the texture its handle and adds it to the engine's list: nullptr when no handle is left.
 static E3DTexture* keep_texture(std::unique_ptr<E3DTexture> t) {
   if (!give_handle(*t)) return nullptr;
+  t->list_index = state().textures.size();
   state().textures.push_back(std::move(t));
   return state().textures.back().get();
 }
@@ -252,6 +276,7 @@ static E3DTexture* add_texture(std::unique_ptr<E3DTexture> t, Pixels&& rgba) {
   } else {
     t->pending_rgba = std::move(rgba);
   }
+  t->list_index = state().textures.size();
   state().textures.push_back(std::move(t));
   return state().textures.back().get();
 }
@@ -279,6 +304,9 @@ Texture LoadTexture(const char* file, int flags) {
     report("cannot load image: no file name given");
     return nullptr;
   }
+  // Lines go out once the file, its bytes and its pixels are gone: a handler that never returns
+  // (longjmp) leaves nothing open or allocated behind.
+  ReportHold hold;
   ImageFile in;
   if (!open_image_file(file, in)) return nullptr;
   E3DTexture* made = nullptr;
@@ -302,6 +330,7 @@ Texture LoadTextureMemory(const void* data, int size, int flags) {
     report("cannot load image \"%s\": no data given", kName);
     return nullptr;
   }
+  ReportHold hold;  // as in LoadTexture
   ImageFile in;
   if (!open_image_memory(data, static_cast<std::size_t>(size), in)) {
     report("cannot load image \"%s\": %s", kName, std::strerror(errno));
@@ -362,21 +391,33 @@ void EntityTexture(Entity h, Texture texture, int /*frame*/, int index) {
   E3DEntity* e = entity_of(h, __func__);
   E3DTexture* t = texture_of(texture, __func__);
   if (!e || !t || index != 0) return;  // one texture layer per entity
+  if (e->texture) --e->texture->users;
   e->texture = t;
+  ++t->users;
 }
 
 void FreeTexture(Texture h) {
   E3DTexture* t = texture_of(h, __func__);
   if (!t) return;
   EngineState& s = state();
-  for (E3DEntity* e : s.entities) {
-    if (e->texture == t) e->texture = nullptr;
+  // Only a texture some entity holds needs the entities looked through.
+  for (auto it = s.entities.begin(); t->users > 0 && it != s.entities.end(); ++it) {
+    if ((*it)->texture == t) {
+      (*it)->texture = nullptr;
+      --t->users;
+    }
   }
   free_texture(t);
   s.texture_handles.remove(t->handle);
-  auto it = std::find_if(s.textures.begin(), s.textures.end(),
-                         [t](const auto& p) { return p.get() == t; });
-  if (it != s.textures.end()) s.textures.erase(it);
+  // Out of the list in constant time: the last texture takes its place.
+  const std::size_t at = t->list_index;
+  if (at < s.textures.size() && s.textures[at].get() == t) {
+    if (at + 1 != s.textures.size()) {
+      std::swap(s.textures[at], s.textures.back());
+      s.textures[at]->list_index = at;
+    }
+    s.textures.pop_back();
+  }
 }
 
 }  // extern "C"

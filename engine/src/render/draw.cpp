@@ -30,6 +30,12 @@ bool is_drawable(const E3DEntity& e) {
 bool needs_blending(E3DEntity& e) {
   if (e.alpha < 1.0f || e.blend != E3D_BLEND_ALPHA || (e.fx & E3D_FX_FORCE_BLEND)) return true;
   if (e.texture && e.texture->has_alpha) return true;
+  if (!e.texture) {  // a mesh file's material texture with alpha
+    for (const auto& surf : e.surfaces) {
+      const E3DTexture* t = surf->texture ? state().texture_handles.find(surf->texture) : nullptr;
+      if (t && t->has_alpha) return true;
+    }
+  }
   if ((e.fx & E3D_FX_VERTEX_COLORS) && e.kind != Kind::Sprite) {
     local_radius(e);  // refreshes vertex_alpha too
     return e.vertex_alpha;
@@ -190,10 +196,10 @@ void set_surface_state(const DrawItem& item) {
   glColor4f(e.color.r / 255.0f, e.color.g / 255.0f, e.color.b / 255.0f, e.alpha);
 }
 
-// Binds the entity's texture with its filter, its wrap in v and its texture matrix; false when it
-// has none. (The ground's coordinates come final from clip_ground.)
-bool set_texture(const E3DEntity& e, float texels) {
-  const E3DTexture* tex = e.texture;
+// Binds a texture for the entity (its own, or a surface's) with its filter, its wrap in v and
+// its texture matrix; false when there is none. (The ground's coordinates come final from
+// clip_ground.)
+bool set_texture(const E3DEntity& e, const E3DTexture* tex, float texels) {
   const bool textured = tex && tex->gl_name != 0;
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -233,10 +239,24 @@ void set_placement(const Camera& cam, const glm::mat4& model) {
   glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
 }
 
-void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
+// A surface's material texture (from a mesh file), where the entity has none of its own and the
+// texture is still there.
+const E3DTexture* material_texture(const E3DEntity& e, const E3DSurface& surf) {
+  return e.texture || surf.texture == 0 ? nullptr : state().texture_handles.find(surf.texture);
+}
+
+void draw_surfaces(E3DEntity& e, EngineState& s, bool textured, float texels) {
   const bool vertex_colors = (e.fx & E3D_FX_VERTEX_COLORS) != 0;
   for (auto& surf : e.surfaces) {
     refresh_normals(*surf);
+    // A material changes the colour and texture for this surface alone; they are put back after.
+    const E3DTexture* own = material_texture(e, *surf);
+    const bool material = surf->has_color || own;
+    const bool surf_textured = own ? set_texture(e, own, texels) : textured;
+    if (surf->has_color) {
+      const glm::vec3 c = e.color * surf->color / (255.0f * 255.0f);
+      glColor4f(c.r, c.g, c.b, e.alpha);
+    }
     const glm::vec4* colors = nullptr;
     if (vertex_colors) {
       // Vertex colours replace the entity colour; the entity's alpha still applies.
@@ -250,17 +270,21 @@ void draw_surfaces(E3DEntity& e, EngineState& s, bool textured) {
     refresh_buffers(*surf, s);
     draw_geometry(Geometry{surf->vertices.data(), surf->vertices.size(), surf->indices.data(),
                            surf->indices.size(), surf->vertex_buffer, surf->index_buffer},
-                  textured, colors);
+                  surf_textured, colors);
+    if (material) {
+      glColor4f(e.color.r / 255.0f, e.color.g / 255.0f, e.color.b / 255.0f, e.alpha);
+      if (own) set_texture(e, e.texture, texels);
+    }
   }
 }
 
 // A sky sphere round the camera: the band between its poles that no pixel minifies is drawn
 // with the plain filter, the stacks round the poles with the mip levels (shell_bands.cpp).
-void draw_shell(const Camera& cam, E3DEntity& e, EngineState& s) {
+void draw_shell(const Camera& cam, E3DEntity& e, EngineState& s, float texels) {
   const ShellBands bands = shell_bands(cam, e);
   E3DSurface& surf = *e.surfaces[0];
   if (bands.band_first >= bands.band_end || (e.fx & E3D_FX_VERTEX_COLORS)) {
-    draw_surfaces(e, s, true);
+    draw_surfaces(e, s, true, texels);
     return;
   }
   refresh_normals(surf);
@@ -419,7 +443,7 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
   E3DEntity& e = *item.entity;
   set_depth_use(depth_use(item, shown.pass));
   set_surface_state(item);
-  const bool textured = set_texture(e, texels);
+  const bool textured = set_texture(e, e.texture, texels);
   set_placement(cam, model);
   if (e.kind == Kind::Sprite) {
     draw_sprite(cam, item, s, shown.box, model, textured);
@@ -428,9 +452,9 @@ void draw_item(const Camera& cam, const DrawItem& item, EngineState& s, const It
     if (e.kind == Kind::Plane) {
       draw_ground(cam, e, s, model, textured);
     } else if (textured && is_shell(e) && std::isfinite(texels) && kLevelMargin * texels > 1.0f) {
-      draw_shell(cam, e, s);
+      draw_shell(cam, e, s, texels);
     } else {
-      draw_surfaces(e, s, textured);
+      draw_surfaces(e, s, textured, texels);
     }
   }
   glDisable(GL_SCISSOR_TEST);
@@ -518,8 +542,10 @@ bool bind_graphics(int width, int height) {
     width = viewport[2];
     height = viewport[3];
   }
-  s.width = width;
-  s.height = height;
+  // Kept far inside int, as camera viewports are, so that sums of the two cannot overflow.
+  constexpr int kMaxWindowPixels = 1 << 24;
+  s.width = std::min(width, kMaxWindowPixels);
+  s.height = std::min(height, kMaxWindowPixels);
   if (s.have_buffer_objects && s.sprite_vertex_buffer == 0) {
     glGenBuffers(1, &s.sprite_vertex_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.sprite_vertex_buffer);

@@ -88,6 +88,8 @@ struct E3DTexture {
   // shows) and texels with colour > 0 (what adding shows) can reach.
   std::vector<e3d::Footprint> alpha_reach, colour_reach;
   int upload_width = 0, upload_height = 0;  // level 0 as uploaded (after any resampling)
+  std::size_t list_index = 0;               // where it is in EngineState::textures
+  std::size_t users = 0;                    // entities whose texture it is
 };
 
 struct E3DBrush {};  // surfaces take a brush, but this engine keeps appearance per entity
@@ -100,6 +102,11 @@ struct E3DSurface {
   bool normals_dirty = false;                    // built by hand: normals come from the triangles
   unsigned vertex_buffer = 0, index_buffer = 0;  // GL copies, where the context has buffers
   bool buffers_stale = true;                     // the GL copies lag behind the arrays above
+  // A mesh file's material (draw.cpp): its colour multiplies the entity's; its texture, named by
+  // handle and looked up when drawn (a freed one shows nothing), shows where the entity has none.
+  bool has_color = false;
+  glm::vec3 color{255.0f};
+  std::uintptr_t texture = 0;
 };
 
 struct E3DEntity {

@@ -170,6 +170,7 @@ void free_entity(E3DEntity* e) {
     for (E3DEntity* c = subtree[i]->first_child; c; c = c->next_sibling) subtree.push_back(c);
   }
   for (E3DEntity* x : subtree) {
+    if (x->texture) --x->texture->users;
     release_buffers(*x);
     for (const auto& surf : x->surfaces) s.surface_handles.remove(surf->handle);
     s.entity_handles.remove(x->handle);
@@ -184,6 +185,7 @@ void clear_world(bool entities, bool textures) {
     s.surface_handles.clear();
     s.entity_handles.clear();
     s.entities.clear();
+    for (auto& t : s.textures) t->users = 0;
   }
   if (textures) {
     for (E3DEntity* e : s.entities) e->texture = nullptr;
