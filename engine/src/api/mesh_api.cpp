@@ -1,5 +1,6 @@
-/* mesh_api.cpp — the C interface for building meshes by hand (surfaces, vertices, triangles,
-   vertex colours), scaling and flipping their geometry, and shaping sprites. Each function
+/* mesh_api.cpp — the C interface for meshes loaded from files and built by hand (surfaces,
+   vertices, triangles, vertex colours), scaling and flipping their geometry, and shaping
+   sprites. Each function
    checks its arguments — the kind of entity, indices inside the surface, finite numbers — and
    hands over to the scene; a refusal is one line and changes nothing. */
 #include <cstddef>
@@ -20,6 +21,16 @@ bool vertex_index_ok(const E3DSurface& s, int v, const char* op) {
 }  // namespace
 
 extern "C" {
+
+Entity LoadMesh(const char* file, Entity parent) {
+  const char* op = __func__;
+  return enter(op, Entity{}, [&]() -> Entity {
+    E3DEntity* p = nullptr;
+    if (!parent_of(parent, op, &p)) return nullptr;  // before the file is read
+    if (!file || !*file) return refuse(op, "no file name given; nothing loaded"), nullptr;
+    return handle_of(load_mesh(file, p));
+  });
+}
 
 Surface CreateSurface(Entity h, Brush /*brush*/) {
   const char* op = __func__;

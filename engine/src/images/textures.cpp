@@ -45,11 +45,10 @@ static Pixels to_power_of_two(const E3DTexture& t, const Pixels& rgba, int& w, i
   return out;
 }
 
-// How many textures hold each GL texture (shared ones: see below), so that freeing one learns in
-// constant time whether it was the last.
+// How many textures hold each GL texture (shared ones: see below), kept in the engine's state
+// (gl_texture_holders), so that freeing one learns in constant time whether it was the last.
 static std::unordered_map<unsigned, std::size_t>& gl_holders() {
-  static std::unordered_map<unsigned, std::size_t> map;
-  return map;
+  return state().gl_texture_holders;
 }
 
 static void hold_gl_name(E3DTexture& t, unsigned name) {
@@ -194,24 +193,10 @@ void upload_pending_textures() {
 // second time: the new texture shares the GL texture of the first (or copies its pixels while no
 // context has taken them yet). The GL texture goes with the last texture that holds it.
 
-struct Source {
-  FileIdentity identity;
-  int flags = 0;
-};
-
-// The file and flags each texture loaded from a file was made from.
-static std::unordered_map<const E3DTexture*, Source>& sources() {
-  static std::unordered_map<const E3DTexture*, Source> map;
-  return map;
-}
-
 static const E3DTexture* loaded_before(const FileIdentity& identity, int flags) {
   for (const auto& t : state().textures) {
     if (t->gl_name == 0 && t->pending_rgba.empty()) continue;  // nothing left to share
-    const auto it = sources().find(t.get());
-    if (it != sources().end() && it->second.identity == identity && it->second.flags == flags) {
-      return t.get();
-    }
+    if (t->source && *t->source == identity && t->flags == flags) return t.get();
   }
   return nullptr;
 }
@@ -230,7 +215,6 @@ static void share(const E3DTexture& from, E3DTexture& to) {
 }
 
 void free_texture(E3DTexture* t) {
-  sources().erase(t);
   unsigned name = t->gl_name;
   if (drop_gl_name(*t) && state().graphics_ready) glDeleteTextures(1, &name);
 }
@@ -293,17 +277,7 @@ static E3DTexture* decode_texture(const char* name, ImageFile& in, int flags) {
   return add_texture(std::move(t), std::move(rgba));
 }
 
-}  // namespace e3d
-
-using namespace e3d;
-
-extern "C" {
-
-Texture LoadTexture(const char* file, int flags) {
-  if (!file || !*file) {
-    report("cannot load image: no file name given");
-    return nullptr;
-  }
+E3DTexture* load_texture(const char* file, int flags) {
   // Lines go out once the file, its bytes and its pixels are gone: a handler that never returns
   // (longjmp) leaves nothing open or allocated behind.
   ReportHold hold;
@@ -319,34 +293,22 @@ Texture LoadTexture(const char* file, int flags) {
   } else {
     made = decode_texture(file, in, flags);
   }
-  if (!made) return nullptr;
-  sources()[made] = Source{in.identity, flags};
-  return handle_of(made);
+  if (made) made->source = in.identity;
+  return made;
 }
 
-Texture LoadTextureMemory(const void* data, int size, int flags) {
+E3DTexture* load_texture_memory(const void* data, std::size_t size, int flags) {
   constexpr const char* kName = "(image in memory)";
-  if (!data || size <= 0) {
-    report("cannot load image \"%s\": no data given", kName);
-    return nullptr;
-  }
-  ReportHold hold;  // as in LoadTexture
+  ReportHold hold;  // as in load_texture
   ImageFile in;
-  if (!open_image_memory(data, static_cast<std::size_t>(size), in)) {
+  if (!open_image_memory(data, size, in)) {
     report("cannot load image \"%s\": %s", kName, std::strerror(errno));
     return nullptr;
   }
-  E3DTexture* made = decode_texture(kName, in, flags);
-  return made ? handle_of(made) : nullptr;
+  return decode_texture(kName, in, flags);
 }
 
-Texture CreateTexture(const unsigned char* rgba, int width, int height, int flags) {
-  if (!rgba || width <= 0 || height <= 0 ||
-      static_cast<std::size_t>(width) > kMaxImagePixels / static_cast<std::size_t>(height)) {
-    report("CreateTexture: %s (%dx%d; the limit is %zu pixels)",
-           rgba ? "size out of range" : "no pixels given", width, height, kMaxImagePixels);
-    return nullptr;
-  }
+E3DTexture* create_texture(const unsigned char* rgba, int width, int height, int flags) {
   Image image;
   image.width = width;
   image.height = height;
@@ -357,48 +319,16 @@ Texture CreateTexture(const unsigned char* rgba, int width, int height, int flag
   t->file = "(pixels in memory)";
   Pixels pixels;
   take_image(std::move(image), flags, *t, pixels);
-  E3DTexture* made = add_texture(std::move(t), std::move(pixels));
-  return made ? handle_of(made) : nullptr;
+  return add_texture(std::move(t), std::move(pixels));
 }
 
-int TextureWidth(Texture h) {
-  const E3DTexture* t = texture_of(h, __func__);
-  return t ? t->width : 0;
+void use_texture(E3DEntity& e, E3DTexture& t) {
+  if (e.texture) --e.texture->users;
+  e.texture = &t;
+  ++t.users;
 }
 
-int TextureHeight(Texture h) {
-  const E3DTexture* t = texture_of(h, __func__);
-  return t ? t->height : 0;
-}
-
-Entity LoadSprite(const char* file, int flags, Entity parent) {
-  if (parent && !entity_of(parent, __func__)) return nullptr;  // before any image is read
-  Texture t = LoadTexture(file, flags);
-  if (!t) return nullptr;
-  Entity e = CreateSprite(parent);
-  EntityTexture(e, t, 0, 0);
-  return e;
-}
-
-void ScaleTexture(Texture h, float u, float v) {
-  E3DTexture* t = texture_of(h, __func__);
-  if (!t) return;
-  t->scale_u = u;
-  t->scale_v = v;
-}
-
-void EntityTexture(Entity h, Texture texture, int /*frame*/, int index) {
-  E3DEntity* e = entity_of(h, __func__);
-  E3DTexture* t = texture_of(texture, __func__);
-  if (!e || !t || index != 0) return;  // one texture layer per entity
-  if (e->texture) --e->texture->users;
-  e->texture = t;
-  ++t->users;
-}
-
-void FreeTexture(Texture h) {
-  E3DTexture* t = texture_of(h, __func__);
-  if (!t) return;
+void drop_texture(E3DTexture* t) {
   EngineState& s = state();
   // Only a texture some entity holds needs the entities looked through.
   for (auto it = s.entities.begin(); t->users > 0 && it != s.entities.end(); ++it) {
@@ -420,4 +350,4 @@ void FreeTexture(Texture h) {
   }
 }
 
-}  // extern "C"
+}  // namespace e3d

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "api/diagnostics.h"
 #include "engine3d.h"
 #include "scene/handles.h"
+#include "images/file_open.h"
 #include "images/pixel_memory.h"
 #include "render/lighting.h"
 
@@ -84,6 +87,7 @@ struct E3DTexture {
   float scale_u = 1, scale_v = 1;
   e3d::Pixels pending_rgba;  // pixels kept only until a context can take them
   std::string file;          // as given to LoadTexture, for messages
+  std::optional<e3d::FileIdentity> source;  // the file it was loaded from, to share it again
   // Filled at upload, one entry per mip level: where texels with alpha > 0 (what alpha blending
   // shows) and texels with colour > 0 (what adding shows) can reach.
   std::vector<e3d::Footprint> alpha_reach, colour_reach;
@@ -231,6 +235,7 @@ class EntityList {
 struct EngineState {
   EntityList entities;  // creation order
   std::vector<std::unique_ptr<E3DTexture>> textures;
+  std::unordered_map<unsigned, std::size_t> gl_texture_holders;  // GL name: textures holding it
   std::uint64_t next_serial = 1;
 
   // What the handles given out name. A handle that is freed or cleared stays known as stale.
@@ -312,6 +317,10 @@ int add_triangle(E3DSurface& s, std::uint32_t v0, std::uint32_t v1, std::uint32_
 void scale_mesh(E3DEntity& mesh, const glm::vec3& k);
 void flip_mesh(E3DEntity& mesh);
 
+// Mesh files (mesh_file.cpp): a mesh from a Wavefront OBJ file under p (null: a root), or
+// nullptr after one line saying why; the name is checked by the caller.
+E3DEntity* load_mesh(const char* file, E3DEntity* p);
+
 // Primitives (primitives.cpp): a new surface on e holding the shape.
 void build_cube(E3DEntity& e);
 void build_round(E3DEntity& e, int segments, bool solid, bool cone);  // a cylinder or cone
@@ -325,9 +334,15 @@ void release_buffers(E3DEntity& e);  // drops the entity's GL buffer objects
 bool bind_graphics(int width, int height);
 void render_world();  // clears and draws every camera's view
 
-// Textures (textures.cpp).
+// Textures (textures.cpp). The arguments are checked by the caller (api/texture_api.cpp); each
+// returns the new texture, or nullptr after one line saying why.
+E3DTexture* load_texture(const char* file, int flags);
+E3DTexture* load_texture_memory(const void* data, std::size_t size, int flags);
+E3DTexture* create_texture(const unsigned char* rgba, int width, int height, int flags);
+void use_texture(E3DEntity& e, E3DTexture& t);  // the entity's one texture layer
+void drop_texture(E3DTexture* t);               // FreeTexture: from its users, GL and the list
 void upload_pending_textures();
-void free_texture(E3DTexture* t);
+void free_texture(E3DTexture* t);  // its GL texture, unless another texture shares it
 
 }  // namespace e3d
 

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxMaterialFileBytes = E3D_MAX_MESH_FILE_BYTES;
 // What a material's texture is loaded as: colour, with the image's own alpha.
 constexpr int kMaterialTextureFlags = E3D_TEXTURE_COLOR;
 
-void refuse(const char* file, const std::string& reason) {
+void refuse_mesh(const char* file, const std::string& reason) {
   report("cannot load mesh \"%s\": %s", file, reason.c_str());
 }
 
@@ -128,17 +128,8 @@ void fill_surface(const ObjModel& m, const ObjSurface& from, E3DSurface& s) {
 }
 
 }  // namespace
-}  // namespace e3d
 
-using namespace e3d;
-
-extern "C" Entity LoadMesh(const char* file, Entity parent) {
-  E3DEntity* p = nullptr;
-  if (!parent_of(parent, __func__, &p)) return nullptr;  // before the file is read
-  if (!file) {
-    report("cannot load mesh: no file name given");
-    return nullptr;
-  }
+E3DEntity* load_mesh(const char* file, E3DEntity* p) {
   // Every line from here on waits until the mesh is whole or gone: a handler may then call any
   // operation, the parent's freeing included, and finds nothing half made.
   ReportHold hold;
@@ -150,12 +141,12 @@ extern "C" Entity LoadMesh(const char* file, Entity parent) {
         !parse_obj(
             std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()),
             model, reason)) {
-      refuse(file, reason);
+      refuse_mesh(file, reason);
       return nullptr;
     }
   }  // the text goes before the mesh is built
   if (model.surfaces.empty()) {
-    refuse(file, "it has no faces");
+    refuse_mesh(file, "it has no faces");
     return nullptr;
   }
   const std::map<std::string, Look> looks = load_materials(file, model);
@@ -178,7 +169,7 @@ extern "C" Entity LoadMesh(const char* file, Entity parent) {
     }
   }
   e->bounds_dirty = true;
-  const Entity made = handle_of(e);
-  hold.release();
-  return made;
+  return e;
 }
+
+}  // namespace e3d
