@@ -259,7 +259,9 @@ void CameraRange(Entity camera, float near_plane, float far_plane); /* default 1
         and rebuilt after its geometry changes, so a query costs about the log of the triangles
         it could hit.
         After each EntitiesTouch or EntityCollided that touched, the contact of the first
-        entity a with the second b (all 0 when they did not touch):
+        entity a with the second b (all 0 when they did not touch); between two meshes it is
+        worked out when first read, from the meshes as they were placed at the query (moving,
+        changing or freeing them before reading does not change it):
           A meeting triangle is one that shares a point with a triangle of the other mesh.
           normal and depth: each meeting triangle gives a direction, b's their unit front
             normals and a's theirs reversed (a mirroring transform turns fronts over, as on

@@ -1,7 +1,7 @@
 /* frame_grab_test.cpp — reading the frame back in a real GL context: GrabFrame's rows top to
    bottom as the window shows them, SaveFrame's PNG holding the same bytes, bad input refused in
    one line; and a 2x2 nearest-texel texture drawn as four crisp quadrants where the filtered one
-   blends. */
+   blends, made from texels, from a PNG in memory and from a PNG file. */
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -145,6 +145,29 @@ TEST_F(Quadrants, ANearestTextureShowsFourCrispQuadrantsWhereAFilteredOneBlends)
       LoadTextureMemory(encoded.data(), static_cast<int>(size), clamped | E3D_TEXTURE_NEAREST);
   ASSERT_NE(from_png, nullptr);
   EXPECT_EQ(OffQuadrant(Draw(from_png)), 0);
+}
+
+TEST_F(Quadrants, ANearestTextureFromAFileIsCrispBesideTheSameFileLoadedFiltered) {
+  const std::string file = ::testing::TempDir() + "frame_grab_test_quadrants.png";
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 2;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, kTexels, 0, nullptr))
+      << image.message;
+  const int clamped = E3D_TEXTURE_COLOR | E3D_TEXTURE_CLAMP_U | E3D_TEXTURE_CLAMP_V;
+  // Both loaded before either is drawn: a file loaded again is shared only with the same flags.
+  Texture filtered = LoadTexture(file.c_str(), clamped);
+  Texture nearest = LoadTexture(file.c_str(), clamped | E3D_TEXTURE_NEAREST);
+  std::remove(file.c_str());
+  ASSERT_NE(filtered, nullptr);
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_EQ(TextureWidth(nearest), 2);
+  EXPECT_EQ(TextureHeight(nearest), 2);
+  EXPECT_EQ(OffQuadrant(Draw(nearest)), 0);
+  EXPECT_GT(OffQuadrant(Draw(filtered)), kWidth * kHeight / 2);
 }
 
 }  // namespace

@@ -12,9 +12,10 @@
 #   install_test.sh install KEEP_LOADED_LIBRARY BUILD_DIR SOURCE_DIR WORK_DIR [EXTRA_CFLAGS]
 #       installs BUILD_DIR into WORK_DIR/prefix, builds the example from outside against it both
 #       ways (pkg-config, and CMake's find_package), checks each as above, does the same for the
-#       picking and collision examples (pkg-config), builds and runs a
-#       program on the installed support library both ways, and starts the installed demo from /
-#       to see it find its images and end on Escape with 0.
+#       picking, collision and falling-blocks examples (pkg-config), builds and runs a program
+#       that checks every query and frame operation (query_user.c) and one on the installed
+#       support library, both ways, and starts the installed demo from / to see it find its
+#       images and end on Escape with 0.
 # Every program runs with KEEP_LOADED_LIBRARY preloaded (see keep_loaded.c).
 set -uo pipefail
 mode=${1:-} keep_loaded=${2:-}
@@ -221,7 +222,8 @@ install)
 
   # find_package, as a CMake project would.
   mkdir -p "$work/outside"
-  cp "$source/examples/spinning_globe.c" "$source/tests/install/support_user.cpp" "$work/outside/"
+  cp "$source/examples/spinning_globe.c" "$source/tests/install/support_user.cpp" \
+    "$source/tests/install/query_user.c" "$work/outside/"
   cat >"$work/outside/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(outside C)
@@ -230,6 +232,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_executable(globe_cmake spinning_globe.c)
 target_link_libraries(globe_cmake PRIVATE engine3d::engine3d PkgConfig::SDL2)
+add_executable(query_cmake query_user.c)
+target_link_libraries(query_cmake PRIVATE engine3d::engine3d PkgConfig::SDL2 m)
 enable_language(CXX)
 add_executable(support_cmake support_user.cpp)
 target_compile_features(support_cmake PRIVATE cxx_std_20)
@@ -243,8 +247,9 @@ CMAKE
   check_globe "$work/globe_pkgconfig"
   check_globe "$work/outside/build/globe_cmake"
 
-  # The picking and collision examples, from the header alone, against the install.
-  for example in mouse_pick colliding_shapes; do
+  # The picking, collision and falling-blocks examples, from the header alone, against the
+  # install.
+  for example in mouse_pick colliding_shapes falling_blocks; do
     # shellcheck disable=SC2046,SC2086
     cc -std=gnu11 -Wall -Wextra -Werror $cflags -o "$work/$example" "$source/examples/$example.c" \
       $(pkg-config --cflags --libs engine3d sdl2) -Wl,-rpath,"$libdir" >"$work/cc.log" 2>&1 ||
@@ -252,6 +257,21 @@ CMAKE
   done
   check_pick "$work/mouse_pick"
   check_collide "$work/colliding_shapes"
+  check_fall "$work/falling_blocks"
+
+  # Every query and frame operation, checked against hand-worked answers, both ways.
+  # shellcheck disable=SC2046,SC2086
+  cc -std=gnu11 -Wall -Wextra -Werror $cflags -o "$work/query_pkgconfig" \
+    "$source/tests/install/query_user.c" $(pkg-config --cflags --libs engine3d sdl2) -lm \
+    -Wl,-rpath,"$libdir" >"$work/cc.log" 2>&1 ||
+    { cat "$work/cc.log"; fail "the query program does not build with pkg-config"; }
+  for program in "$work/query_pkgconfig" "$work/outside/build/query_cmake"; do
+    LD_PRELOAD=$keep_loaded "$program" "$scratch" >"$scratch/out" 2>"$err" ||
+      { cat "$scratch/out"; fail "$program gives wrong answers"; }
+    grep -q '^query_user: [0-9]* checks, 0 wrong$' "$scratch/out" ||
+      fail "$program did not report its checks: $(cat "$scratch/out")"
+    [ ! -s "$err" ] || fail "$program wrote to stderr"
+  done
 
   # The support library from the install, both ways.
   for f in "$prefix/include/sky_support/crosstest.h" "$prefix/include/sky_support/project.h" \

@@ -1,13 +1,17 @@
 /* collision.cpp — whether two meshes touch (their surfaces share a point) or a mesh and a ground
    plane do (a vertex at or below its height), and their contact: a point, the normal that
    pushes the first out of the second, and the depth along it. Both meshes' triangle trees narrow
-   the pairs to those whose boxes meet; the support library's triangle test decides each pair. */
+   the pairs to those whose boxes meet; the support library's triangle test decides each pair.
+   A query stops at the first meeting pair; the whole meeting set, and so the contact, is found
+   only when a contact is read. */
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "api/entry.h"
 #include "crosstest.h"
 #include "query/triangle_tree.h"
 #include "render/camera.h"
@@ -19,11 +23,26 @@ namespace {
 struct Contact {
   glm::vec3 point{0.0f}, normal{0.0f};
   float depth = 0.0f;
-} last_contact;
+};
 
-// The triangles of each side that meet the other.
+// Two meshes placed as they were when they were found to touch: their trees (kept alive here
+// even if a mesh is freed or changed since) and world matrices.
+struct Placed {
+  std::shared_ptr<const TriangleTree> tree;
+  glm::mat4 world{1.0f};
+};
+
+// The last query's contact. Between two meshes it is worked out only when first read: a query
+// asks only whether any pair of triangles meets, and stops at the first.
+struct LastContact {
+  Contact contact;
+  bool owed = false;  // a, b hold the meshes whose contact is still to be worked out
+  Placed a, b;
+} last;
+
+// The triangles of each side that meet the other, as places in their tree's refs.
 struct Meeting {
-  std::vector<TriangleRef> a, b;
+  std::vector<std::uint32_t> a, b;
 };
 
 bool collidable_kind(const E3DEntity& e) {
@@ -48,34 +67,36 @@ bool mirrors(const glm::mat4& world) {
   return glm::determinant(glm::mat3(world)) < 0.0f;
 }
 
-void keep_once(std::vector<TriangleRef>& refs) {
-  const auto key = [](TriangleRef r) { return std::pair(r.surface, r.triangle); };
-  std::sort(refs.begin(), refs.end(),
-            [&](TriangleRef x, TriangleRef y) { return key(x) < key(y); });
-  refs.erase(std::unique(refs.begin(), refs.end(),
-                         [&](TriangleRef x, TriangleRef y) { return key(x) == key(y); }),
-             refs.end());
+void keep_once(std::vector<std::uint32_t>& refs) {
+  std::sort(refs.begin(), refs.end());
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
 }
 
-// Every pair of triangles, one of each mesh, that shares a point, found by walking both trees
-// down together where their world boxes overlap; true when there is one.
-bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, Meeting& out) {
-  const TriangleTree& ta = triangle_tree(a);
-  const TriangleTree& tb = triangle_tree(b);
+// Pairs of triangles, one of each mesh, that share a point, found by walking both trees down
+// together where their nodes' world boxes overlap and neither their shells round each mesh's
+// origin nor their fitted boxes tell them apart.
+// With `out` null it stops at the first pair; true when there is one.
+bool meet(const Placed& a, const Placed& b, Meeting* out) {
+  const TriangleTree &ta = *a.tree, &tb = *b.tree;
   if (ta.nodes.empty() || tb.nodes.empty()) return false;
-  const bool ma = mirrors(wa), mb = mirrors(wb);
+  const bool ma = mirrors(a.world), mb = mirrors(b.world);
   const std::uint64_t query = next_query();
+  const Stretch sa = stretch_of(a.world), sb = stretch_of(b.world);
   static std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // one query at a time
   pending.assign(1, {0, 0});
+  bool found = false;
   while (!pending.empty()) {
     const auto [i, j] = pending.back();
     pending.pop_back();
     const TreeNode &na = ta.nodes[i], &nb = tb.nodes[j];
-    const Box &ba = placed_box(ta, i, wa, query), &bb = placed_box(tb, j, wb, query);
-    if (!ba.overlaps(bb)) continue;
+    const Box &ba = placed_box(ta, i, a.world, query), &bb = placed_box(tb, j, b.world, query);
+    if (!ba.overlaps(bb) ||
+        shells_apart(place_shell(na.shell, a.world, sa), place_shell(nb.shell, b.world, sb)) ||
+        separated(ta.placed_shape[i], tb.placed_shape[j]))
+      continue;
     if (na.leaf() && nb.leaf()) {
-      const WorldTriangle* xs = placed_leaf(ta, na, a, wa, ma, query);
-      const WorldTriangle* ys = placed_leaf(tb, nb, b, wb, mb, query);
+      const WorldTriangle* xs = placed_leaf(ta, na, a.world, ma, query);
+      const WorldTriangle* ys = placed_leaf(tb, nb, b.world, mb, query);
       for (std::uint32_t r = 0; r < na.count; ++r) {
         const WorldTriangle& x = xs[r];
         if (!x.box.overlaps(bb)) continue;
@@ -84,8 +105,10 @@ bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, 
           if (!x.box.overlaps(y.box) ||
               !tri_tri_intersect(&x.p[0].x, &x.p[1].x, &x.p[2].x, &y.p[0].x, &y.p[1].x, &y.p[2].x))
             continue;
-          out.a.push_back(ta.refs[na.first + r]);
-          out.b.push_back(tb.refs[nb.first + q]);
+          if (!out) return true;
+          found = true;
+          out->a.push_back(na.first + r);
+          out->b.push_back(nb.first + q);
         }
       }
     } else if (na.leaf() || (!nb.leaf() && size(bb) > size(ba))) {
@@ -96,31 +119,40 @@ bool meet(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, 
       pending.emplace_back(na.next, j);
     }
   }
-  return !out.a.empty();
+  return found;
 }
 
 // The contact of two meshes from their meeting triangles (as engine3d.h states it): of the
 // directions the meeting faces give (b's front normals, a's reversed), the one along which a has
 // least to move before its meeting triangles clear b's.
-Contact mesh_contact(const E3DEntity& a, const glm::mat4& wa, const E3DEntity& b,
-                     const glm::mat4& wb, Meeting& m) {
+Contact mesh_contact(const Placed& a, const Placed& b) {
+  Meeting m;
+  meet(a, b, &m);
   keep_once(m.a);
   keep_once(m.b);
   std::vector<glm::vec3> pa, pb, candidates;
   Box box_a, box_b;
-  const auto gather = [&](const E3DEntity& e, const glm::mat4& w,
-                          const std::vector<TriangleRef>& refs, float sign,
+  const auto gather = [&](const Placed& e, const std::vector<std::uint32_t>& refs, float sign,
                           std::vector<glm::vec3>& points, Box& box) {
-    for (TriangleRef r : refs) {
-      const WorldTriangle t = world_triangle(e, r, w, mirrors(w));
+    for (std::uint32_t r : refs) {
+      const WorldTriangle t = world_triangle(*e.tree, r, e.world, mirrors(e.world));
       points.insert(points.end(), std::begin(t.p), std::end(t.p));
       box.add(t.box);
       const float len = glm::length(t.normal);
       if (len > 0.0f && std::isfinite(len)) candidates.push_back(sign * t.normal / len);
     }
   };
-  gather(b, wb, m.b, 1.0f, pb, box_b);
-  gather(a, wa, m.a, -1.0f, pa, box_a);
+  gather(b, m.b, 1.0f, pb, box_b);
+  gather(a, m.a, -1.0f, pa, box_a);
+  // Neighbouring triangles share corners: each is weighed once.
+  const auto once = [](std::vector<glm::vec3>& points) {
+    const auto key = [](const glm::vec3& p) { return std::tuple(p.x, p.y, p.z); };
+    std::sort(points.begin(), points.end(),
+              [&](const glm::vec3& x, const glm::vec3& y) { return key(x) < key(y); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+  };
+  once(pa);
+  once(pb);
   // Faces of one plane give one direction: each is tried once.
   constexpr float kSameDirection = 1e5f;
   const auto key = [](const glm::vec3& n) {
@@ -146,7 +178,7 @@ Contact mesh_contact(const E3DEntity& a, const glm::mat4& wa, const E3DEntity& b
     }
   }
   if (candidates.empty()) {  // only triangles of no area met: no face to push along
-    const glm::vec3 apart = glm::vec3(wa[3]) - glm::vec3(wb[3]);
+    const glm::vec3 apart = glm::vec3(a.world[3]) - glm::vec3(b.world[3]);
     c.normal = glm::length(apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
     c.depth = 0.0f;
   }
@@ -174,7 +206,7 @@ bool meet_ground(E3DEntity& mesh, const glm::mat4& world, float h, Contact& c) {
       continue;
     }
     for (std::uint32_t r = node.first; r < node.first + node.count; ++r) {
-      const WorldTriangle t = world_triangle(mesh, tree.refs[r], world, mirrored);
+      const WorldTriangle t = world_triangle(tree, r, world, mirrored);
       if (!(t.box.lo.y <= h)) continue;
       meeting.add(t.box);
       lowest = std::min(lowest, t.box.lo.y);
@@ -188,8 +220,10 @@ bool meet_ground(E3DEntity& mesh, const glm::mat4& world, float h, Contact& c) {
   return true;
 }
 
-// Whether a and b (collidable kinds, shown, placed at wa and wb) touch; c is their contact.
-bool touch(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb, Contact& c) {
+// Whether a and b (collidable kinds, shown, placed at wa and wb) touch; when they do, `found`
+// holds their contact, or with two meshes what it is worked out from.
+bool touch(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb,
+           LastContact& found) {
   if (&a == &b) return false;
   if (a.kind == Kind::Plane && b.kind == Kind::Plane) return false;
   if (a.kind == Kind::Plane || b.kind == Kind::Plane) {
@@ -199,17 +233,31 @@ bool touch(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb,
     const float h = (mesh_first ? wb : wa)[3].y;
     // Its bounding sphere wholly above the ground: nothing of it reaches down to it.
     if (wm[3].y - local_radius(mesh) * max_axis_scale(wm) > h) return false;
+    Contact c;
     if (!meet_ground(mesh, wm, h, c)) return false;
     if (!mesh_first) c.normal = -c.normal;  // the plane is pushed out of the mesh: down
+    found = LastContact{c, false, {}, {}};
     return true;
   }
   // Spheres round each mesh's local origin, as far out as its farthest vertex.
   const float reach = local_radius(a) * max_axis_scale(wa) + local_radius(b) * max_axis_scale(wb);
   if (glm::length(glm::vec3(wa[3]) - glm::vec3(wb[3])) > reach) return false;
-  Meeting m;
-  if (!meet(a, wa, b, wb, m)) return false;
-  c = mesh_contact(a, wa, b, wb, m);
+  triangle_tree(a);
+  triangle_tree(b);
+  Placed pa{a.triangle_tree, wa}, pb{b.triangle_tree, wb};
+  if (!meet(pa, pb, nullptr)) return false;
+  found = LastContact{Contact(), true, std::move(pa), std::move(pb)};
   return true;
+}
+
+// The last query's contact, worked out now if it is owed.
+const Contact& last_contact() {
+  if (last.owed) {
+    last.contact = mesh_contact(last.a, last.b);
+    last.owed = false;
+    last.a = last.b = Placed();
+  }
+  return last.contact;
 }
 
 }  // namespace
@@ -220,55 +268,49 @@ using namespace e3d;
 extern "C" {
 
 int EntitiesTouch(Entity a, Entity b) {
-  last_contact = Contact();
+  last = LastContact();
   E3DEntity* ea = entity_of(a, __func__);
   E3DEntity* eb = entity_of(b, __func__);
   if (!ea || !eb || !collidable_kind(*ea) || !collidable_kind(*eb) || !shown_now(*ea) ||
       !shown_now(*eb))
     return 0;
-  Contact c;
-  if (!touch(*ea, world_matrix(*ea), *eb, world_matrix(*eb), c)) return 0;
-  last_contact = c;
-  return 1;
+  return touch(*ea, world_matrix(*ea), *eb, world_matrix(*eb), last) ? 1 : 0;
 }
 
 Entity EntityCollided(Entity e) {
-  last_contact = Contact();
+  last = LastContact();
   E3DEntity* me = entity_of(e, __func__);
   if (!me || !collidable_kind(*me)) return nullptr;
   update_world_matrices();  // each ancestor chain once, not once per entity
   if (!me->shown) return nullptr;
   for (E3DEntity* other : state().entities) {
     if (!collidable_kind(*other) || !other->shown) continue;
-    Contact c;
-    if (touch(*me, me->world, *other, other->world, c)) {
-      last_contact = c;
-      return handle_of(other);
-    }
+    if (touch(*me, me->world, *other, other->world, last)) return handle_of(other);
   }
   return nullptr;
 }
 
+// Reading a contact may work it out, which takes memory: through the engine's entry.
 float CollisionX(void) {
-  return last_contact.point.x;
+  return enter(__func__, 0.0f, [] { return last_contact().point.x; });
 }
 float CollisionY(void) {
-  return last_contact.point.y;
+  return enter(__func__, 0.0f, [] { return last_contact().point.y; });
 }
 float CollisionZ(void) {
-  return last_contact.point.z;
+  return enter(__func__, 0.0f, [] { return last_contact().point.z; });
 }
 float CollisionNX(void) {
-  return last_contact.normal.x;
+  return enter(__func__, 0.0f, [] { return last_contact().normal.x; });
 }
 float CollisionNY(void) {
-  return last_contact.normal.y;
+  return enter(__func__, 0.0f, [] { return last_contact().normal.y; });
 }
 float CollisionNZ(void) {
-  return last_contact.normal.z;
+  return enter(__func__, 0.0f, [] { return last_contact().normal.z; });
 }
 float CollisionDepth(void) {
-  return last_contact.depth;
+  return enter(__func__, 0.0f, [] { return last_contact().depth; });
 }
 
 }  // extern "C"

@@ -135,7 +135,7 @@ bool hit_mesh(E3DEntity& e, const glm::mat4& world, const Ray& ray, float limit,
       continue;
     }
     for (std::uint32_t r = node.first; r < node.first + node.count; ++r) {
-      const WorldTriangle tri = world_triangle(e, tree.refs[r], world, mirrored);
+      const WorldTriangle tri = world_triangle(tree, r, world, mirrored);
       const glm::vec3* p = tri.p;
       const glm::vec3 n = tri.normal;
       const float facing = glm::dot(n, ray.direction);

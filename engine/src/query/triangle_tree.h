@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "query/oriented_box.h"
+#include "query/shell.h"
 #include "scene/engine_state.h"
 
 namespace e3d {
@@ -38,7 +40,9 @@ struct TriangleRef {
 // Nodes in depth-first order: an inner node's first child follows it, its second is at `next`.
 // A leaf holds `count` (> 0) triangles from refs[first].
 struct TreeNode {
-  Box box;  // local space
+  Box box;            // local space
+  OrientedBox shape;  // local space, turned to fit where that is smaller than box
+  Shell shell;        // its reach from the mesh's own origin
   std::uint32_t first = 0, count = 0, next = 0;
   bool leaf() const { return count > 0; }
 };
@@ -54,6 +58,9 @@ struct WorldTriangle {
 struct TriangleTree {
   std::vector<TreeNode> nodes;  // empty for a mesh with no triangles
   std::vector<TriangleRef> refs;
+  // Each ref's triangle's corners in the mesh's own space, three a ref in refs' order: the tree
+  // answers from these alone, so a query's contact can be worked out after the mesh has changed.
+  std::vector<glm::vec3> corners;
   // What the tree was built from, to notice triangles added since.
   std::vector<std::size_t> index_counts;
   // Scratch for one query at a time: the leaves' triangles in the world, refs' order, each leaf
@@ -62,6 +69,7 @@ struct TriangleTree {
   mutable std::vector<std::uint64_t> stamp;
   // The same for the nodes' world boxes.
   mutable std::vector<Box> placed_box;
+  mutable std::vector<PlacedBox> placed_shape;
   mutable std::vector<std::uint64_t> box_stamp;
 };
 
@@ -71,18 +79,19 @@ const TriangleTree& triangle_tree(E3DEntity& mesh);
 // The world box round a local box under an affine world matrix.
 Box world_box(const Box& local, const glm::mat4& world);
 
-WorldTriangle world_triangle(const E3DEntity& mesh, TriangleRef ref, const glm::mat4& world,
+// The triangle of refs[ref] in the world.
+WorldTriangle world_triangle(const TriangleTree& tree, std::uint32_t ref, const glm::mat4& world,
                              bool mirrored);
 
-// The node's world box for query number `query`, worked out now if not yet.
+// The node's world box and its placed shape for query number `query`, worked out now if not
+// yet (the shape is at the same index of tree.placed_shape).
 const Box& placed_box(const TriangleTree& tree, std::uint32_t node, const glm::mat4& world,
                       std::uint64_t query);
 // A new number for a query that places leaves (never 0, which no leaf's stamp starts as done).
 std::uint64_t next_query();
 // The leaf's triangles in the world for query number `query`, placed now if not yet.
 const WorldTriangle* placed_leaf(const TriangleTree& tree, const TreeNode& leaf,
-                                 const E3DEntity& mesh, const glm::mat4& world, bool mirrored,
-                                 std::uint64_t query);
+                                 const glm::mat4& world, bool mirrored, std::uint64_t query);
 
 }  // namespace e3d
 

@@ -190,6 +190,7 @@ void flip_mesh(E3DEntity& mesh) {
     }
     for (Vertex& v : s->vertices) v.normal = -v.normal;
   }
+  mesh.triangle_tree.reset();  // it holds the corners in their old order
   mesh.inside_out = !mesh.inside_out;
 }
 
