@@ -6,6 +6,10 @@
    angles describe what is drawn. */
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -245,6 +249,59 @@ TEST_F(Promises, CameraProjectTakesNullOutputs) {
   EXPECT_EQ(CameraProject(camera, 0, 0, 10, &x, nullptr), 1);
   EXPECT_NEAR(x, kWidth / 2.0f, 0.5f);
   EXPECT_EQ(CameraProject(camera, 0, 0, -10, nullptr, nullptr), 0) << "behind it";
+}
+
+// ---- No exception leaves the C interface ---------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it reserves more address space than any limit here
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Running out of memory inside an operation is one line and its "nothing" result: in a child
+// whose address space is capped a little above what it uses, a texture of 256 MiB cannot be
+// copied, and the child goes on to make a small one.
+TEST_F(Promises, RunningOutOfMemoryIsOneLineNotAnException) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not apply under ASan";
+  constexpr int kSide = 8192;  // 8192 x 8192 RGBA: the largest texture the engine takes
+  static std::vector<unsigned char> pixels(static_cast<std::size_t>(kSide) * kSide * 4, 128);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    rlimit cap{};
+    getrlimit(RLIMIT_AS, &cap);
+    std::size_t used = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      unsigned long pages = 0;
+      if (std::fscanf(f, "%lu", &pages) == 1) used = pages * sysconf(_SC_PAGESIZE);
+      std::fclose(f);
+    }
+    cap.rlim_cur = used + (std::size_t{64} << 20);  // room to run, none for another copy
+    setrlimit(RLIMIT_AS, &cap);
+    std::string said;
+    SetErrorHandler([](const char* line, void* user) { *static_cast<std::string*>(user) += line; },
+                    &said);
+    const Texture big = CreateTexture(pixels.data(), kSide, kSide, E3D_TEXTURE_COLOR);
+    const unsigned char texel[4] = {1, 2, 3, 255};
+    const Texture small = CreateTexture(texel, 1, 1, E3D_TEXTURE_COLOR);
+    const std::string report = std::string(big ? "big " : "none ") + (small ? "small " : "") + said;
+    if (write(pipe_ends[1], report.data(), report.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died: " << got;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(got, "none small engine3d: CreateTexture: out of memory");
 }
 
 // ---- Angles read from what is drawn ----------------------------------------------------------

@@ -20,25 +20,12 @@
 namespace e3d {
 namespace {
 
-struct Contact {
-  glm::vec3 point{0.0f}, normal{0.0f};
-  float depth = 0.0f;
-};
-
-// Two meshes placed as they were when they were found to touch: their trees (kept alive here
-// even if a mesh is freed or changed since) and world matrices.
-struct Placed {
-  std::shared_ptr<const TriangleTree> tree;
-  glm::mat4 world{1.0f};
-};
-
-// The last query's contact. Between two meshes it is worked out only when first read: a query
-// asks only whether any pair of triangles meets, and stops at the first.
-struct LastContact {
-  Contact contact;
-  bool owed = false;  // a, b hold the meshes whose contact is still to be worked out
-  Placed a, b;
-} last;
+// The last query's contact lives in the engine's state (queries.contact). Between two meshes it
+// is worked out only when first read: a query asks only whether any pair of triangles meets, and
+// stops at the first.
+LastContact& last() {
+  return state().queries.contact;
+}
 
 // The triangles of each side that meet the other, as places in their tree's refs.
 struct Meeting {
@@ -47,13 +34,6 @@ struct Meeting {
 
 bool collidable_kind(const E3DEntity& e) {
   return e.kind == Kind::Mesh || e.kind == Kind::Plane;
-}
-
-bool shown_now(const E3DEntity& e) {
-  for (const E3DEntity* p = &e; p; p = p->parent) {
-    if (!p->visible) return false;
-  }
-  return true;
 }
 
 // How large a box is, to split the larger of two first (a flat box has no volume but may be
@@ -82,7 +62,7 @@ bool meet(const Placed& a, const Placed& b, Meeting* out) {
   const bool ma = mirrors(a.world), mb = mirrors(b.world);
   const std::uint64_t query = next_query();
   const Stretch sa = stretch_of(a.world), sb = stretch_of(b.world);
-  static std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // one query at a time
+  auto& pending = state().queries.pair_stack;  // one query at a time
   pending.assign(1, {0, 0});
   bool found = false;
   while (!pending.empty()) {
@@ -194,7 +174,7 @@ bool meet_ground(E3DEntity& mesh, const glm::mat4& world, float h, Contact& c) {
   const bool mirrored = mirrors(world);
   Box meeting;
   float lowest = std::numeric_limits<float>::infinity();
-  static std::vector<std::uint32_t> pending;  // one query at a time
+  auto& pending = state().queries.node_stack;  // one query at a time
   pending.assign(1, 0);
   while (!pending.empty()) {
     const TreeNode& node = tree.nodes[pending.back()];
@@ -252,12 +232,13 @@ bool touch(E3DEntity& a, const glm::mat4& wa, E3DEntity& b, const glm::mat4& wb,
 
 // The last query's contact, worked out now if it is owed.
 const Contact& last_contact() {
-  if (last.owed) {
-    last.contact = mesh_contact(last.a, last.b);
-    last.owed = false;
-    last.a = last.b = Placed();
+  LastContact& recent = last();
+  if (recent.owed) {
+    recent.contact = mesh_contact(recent.a, recent.b);
+    recent.owed = false;
+    recent.a = recent.b = Placed();
   }
-  return last.contact;
+  return recent.contact;
 }
 
 }  // namespace
@@ -268,26 +249,32 @@ using namespace e3d;
 extern "C" {
 
 int EntitiesTouch(Entity a, Entity b) {
-  last = LastContact();
-  E3DEntity* ea = entity_of(a, __func__);
-  E3DEntity* eb = entity_of(b, __func__);
-  if (!ea || !eb || !collidable_kind(*ea) || !collidable_kind(*eb) || !shown_now(*ea) ||
-      !shown_now(*eb))
-    return 0;
-  return touch(*ea, world_matrix(*ea), *eb, world_matrix(*eb), last) ? 1 : 0;
+  const char* op = __func__;
+  return enter(op, 0, [&] {
+    last() = LastContact();
+    E3DEntity* ea = entity_of(a, op);
+    E3DEntity* eb = entity_of(b, op);
+    if (!ea || !eb || !collidable_kind(*ea) || !collidable_kind(*eb) || !shown_now(*ea) ||
+        !shown_now(*eb))
+      return 0;
+    return touch(*ea, world_matrix(*ea), *eb, world_matrix(*eb), last()) ? 1 : 0;
+  });
 }
 
 Entity EntityCollided(Entity e) {
-  last = LastContact();
-  E3DEntity* me = entity_of(e, __func__);
-  if (!me || !collidable_kind(*me)) return nullptr;
-  update_world_matrices();  // each ancestor chain once, not once per entity
-  if (!me->shown) return nullptr;
-  for (E3DEntity* other : state().entities) {
-    if (!collidable_kind(*other) || !other->shown) continue;
-    if (touch(*me, me->world, *other, other->world, last)) return handle_of(other);
-  }
-  return nullptr;
+  const char* op = __func__;
+  return enter(op, Entity{}, [&]() -> Entity {
+    last() = LastContact();
+    E3DEntity* me = entity_of(e, op);
+    if (!me || !collidable_kind(*me)) return nullptr;
+    update_world_matrices();  // each ancestor chain once, not once per entity
+    if (!me->shown) return nullptr;
+    for (E3DEntity* other : state().entities) {
+      if (!collidable_kind(*other) || !other->shown) continue;
+      if (touch(*me, me->world, *other, other->world, last())) return handle_of(other);
+    }
+    return nullptr;
+  });
 }
 
 // Reading a contact may work it out, which takes memory: through the engine's entry.

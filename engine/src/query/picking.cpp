@@ -12,6 +12,8 @@
 #include "project.h"
 #include "query/triangle_tree.h"
 #include "render/camera.h"
+#include "api/checks.h"
+#include "api/entry.h"
 #include "scene/engine_state.h"
 
 namespace e3d {
@@ -21,18 +23,10 @@ namespace {
 // triangle a pixel can show, wide enough that the triangle test sees a plane through it.
 constexpr float kSliverWidth = 1e-5f;
 
-struct Pick {
-  std::uint64_t serial = 0;  // 0: nothing; by serial, so a freed entity is never handed back
-  glm::vec3 point{0.0f};
-  glm::vec3 normal{0.0f};
-  float distance = 0.0f;
-  std::uint32_t surface = 0;  // its place among the mesh's surfaces
-  int triangle = -1;          // -1: the ground plane, or nothing
-} last_pick;
-
-const E3DEntity* camera_of(Entity h, const char* op) {
-  const E3DEntity* e = entity_of(h, op);
-  return e && e->kind == Kind::Camera ? e : nullptr;
+// What the last pick found lives in the engine's state (queries.pick).
+using Pick = PickRecord;
+Pick& last_pick() {
+  return state().queries.pick;
 }
 
 // The camera as it draws, placed from its transform now rather than at the last frame.
@@ -201,14 +195,14 @@ E3DEntity* cast(const Ray& ray, float limit, const Camera* cam, Hit& best) {
 }
 
 void remember(const E3DEntity* found, const Ray& ray, const Hit& hit, const glm::vec3& from) {
-  last_pick = Pick();
+  last_pick() = Pick();
   if (!found) return;
-  last_pick.serial = found->serial;
-  last_pick.point = ray.origin + hit.t * ray.direction;
-  last_pick.normal = hit.normal;
-  last_pick.distance = glm::length(last_pick.point - from);
-  last_pick.surface = hit.surface;
-  last_pick.triangle = hit.triangle;
+  last_pick().serial = found->serial;
+  last_pick().point = ray.origin + hit.t * ray.direction;
+  last_pick().normal = hit.normal;
+  last_pick().distance = glm::length(last_pick().point - from);
+  last_pick().surface = hit.surface;
+  last_pick().triangle = hit.triangle;
 }
 
 bool finite(float v) {
@@ -223,93 +217,101 @@ using namespace e3d;
 extern "C" {
 
 int CameraProject(Entity camera, float x, float y, float z, float* window_x, float* window_y) {
-  const E3DEntity* c = camera_of(camera, __func__);
-  if (!c) return 0;
-  const Camera cam = camera_now(*c);
-  if (cam.width <= 0 || cam.height <= 0) return 0;                  // no Graphics3D yet
-  if (!((cam.view * glm::vec4(x, y, z, 1.0f)).z > 0.0f)) return 0;  // behind the eye
-  const glm::mat4 proj = projection(cam);
-  const int viewport[4] = {cam.x, cam.y, cam.width, cam.height};
-  float wx = 0, wy = 0, wz = 0;
-  if (!gluProject(x, y, z, &cam.view[0][0], &proj[0][0], viewport, &wx, &wy, &wz)) return 0;
-  // Either output may be null: a program asking only whether the point is in front.
-  if (window_x) *window_x = wx;
-  if (window_y) *window_y = static_cast<float>(state().height) - wy;  // rows from the top
-  return 1;
+  const char* op = __func__;
+  return enter(op, 0, [&] {
+    const E3DEntity* c = camera_of(camera, op);
+    if (!c || !finite_args(op, {x, y, z})) return 0;
+    const Camera cam = camera_now(*c);
+    if (cam.width <= 0 || cam.height <= 0) return 0;                  // no Graphics3D yet
+    if (!((cam.view * glm::vec4(x, y, z, 1.0f)).z > 0.0f)) return 0;  // behind the eye
+    const glm::mat4 proj = projection(cam);
+    const int viewport[4] = {cam.x, cam.y, cam.width, cam.height};
+    float wx = 0, wy = 0, wz = 0;
+    if (!gluProject(x, y, z, &cam.view[0][0], &proj[0][0], viewport, &wx, &wy, &wz)) return 0;
+    // Either output may be null: a program asking only whether the point is in front.
+    if (window_x) *window_x = wx;
+    if (window_y) *window_y = static_cast<float>(state().height) - wy;  // rows from the top
+    return 1;
+  });
 }
 
 Entity CameraPick(Entity camera, float window_x, float window_y) {
-  last_pick = Pick();
-  const E3DEntity* c = camera_of(camera, __func__);
-  if (!c) return nullptr;
-  const Camera cam = camera_now(*c);
-  if (cam.width <= 0 || cam.height <= 0) return nullptr;
-  Ray ray;
-  if (!ray_through(cam, window_x, window_y, ray)) return nullptr;
-  Hit hit;
-  const E3DEntity* found = cast(ray, std::numeric_limits<float>::infinity(), &cam, hit);
-  remember(found, ray, hit, cam.position);
-  return handle_of(found);
+  const char* op = __func__;
+  return enter(op, Entity{}, [&]() -> Entity {
+    last_pick() = Pick();
+    const E3DEntity* c = camera_of(camera, op);
+    if (!c || !finite_args(op, {window_x, window_y})) return nullptr;
+    const Camera cam = camera_now(*c);
+    if (cam.width <= 0 || cam.height <= 0) return nullptr;
+    Ray ray;
+    if (!ray_through(cam, window_x, window_y, ray)) return nullptr;
+    Hit hit;
+    const E3DEntity* found = cast(ray, std::numeric_limits<float>::infinity(), &cam, hit);
+    remember(found, ray, hit, cam.position);
+    return handle_of(found);
+  });
 }
 
 Entity LinePick(float x, float y, float z, float dx, float dy, float dz, float length) {
-  last_pick = Pick();
-  const glm::vec3 from(x, y, z), along(dx, dy, dz);
-  const float norm = glm::length(along);
-  if (!finite(x) || !finite(y) || !finite(z) || !std::isfinite(norm) || !(norm > 0.0f) ||
-      !(length > 0.0f)) {
-    report("LinePick: needs a finite start, a finite non-zero direction and a length > 0");
-    return nullptr;
-  }
-  const Ray ray{from, along / norm};
-  Hit hit;
-  const E3DEntity* found = cast(ray, length, nullptr, hit);
-  remember(found, ray, hit, from);
-  return handle_of(found);
+  return enter(__func__, Entity{}, [&]() -> Entity {
+    last_pick() = Pick();
+    const glm::vec3 from(x, y, z), along(dx, dy, dz);
+    const float norm = glm::length(along);
+    if (!finite(x) || !finite(y) || !finite(z) || !std::isfinite(norm) || !(norm > 0.0f) ||
+        !(length > 0.0f)) {
+      report("LinePick: needs a finite start, a finite non-zero direction and a length > 0");
+      return nullptr;
+    }
+    const Ray ray{from, along / norm};
+    Hit hit;
+    const E3DEntity* found = cast(ray, length, nullptr, hit);
+    remember(found, ray, hit, from);
+    return handle_of(found);
+  });
 }
 
 Entity PickedEntity(void) {
-  if (last_pick.serial == 0) return nullptr;
+  if (last_pick().serial == 0) return nullptr;
   for (const E3DEntity* e : state().entities) {
-    if (e->serial == last_pick.serial) return handle_of(e);
+    if (e->serial == last_pick().serial) return handle_of(e);
   }
   return nullptr;
 }
 
 float PickedNX(void) {
-  return last_pick.normal.x;
+  return last_pick().normal.x;
 }
 float PickedNY(void) {
-  return last_pick.normal.y;
+  return last_pick().normal.y;
 }
 float PickedNZ(void) {
-  return last_pick.normal.z;
+  return last_pick().normal.z;
 }
 float PickedDistance(void) {
-  return last_pick.distance;
+  return last_pick().distance;
 }
 
 Surface PickedSurface(void) {
-  if (last_pick.triangle < 0) return nullptr;
+  if (last_pick().triangle < 0) return nullptr;
   const Entity e = PickedEntity();
   if (!e) return nullptr;
   const E3DEntity* mesh = entity_of(e, __func__);
-  if (!mesh || last_pick.surface >= mesh->surfaces.size()) return nullptr;
-  return handle_of(mesh->surfaces[last_pick.surface].get());
+  if (!mesh || last_pick().surface >= mesh->surfaces.size()) return nullptr;
+  return handle_of(mesh->surfaces[last_pick().surface].get());
 }
 
 int PickedTriangle(void) {
-  return PickedEntity() ? last_pick.triangle : -1;
+  return PickedEntity() ? last_pick().triangle : -1;
 }
 
 float PickedX(void) {
-  return last_pick.point.x;
+  return last_pick().point.x;
 }
 float PickedY(void) {
-  return last_pick.point.y;
+  return last_pick().point.y;
 }
 float PickedZ(void) {
-  return last_pick.point.z;
+  return last_pick().point.z;
 }
 
 }  // extern "C"

@@ -136,8 +136,7 @@ const Box& placed_box(const TriangleTree& tree, std::uint32_t node, const glm::m
 }
 
 std::uint64_t next_query() {
-  static std::uint64_t count = 0;
-  return ++count;
+  return ++state().queries.count;
 }
 
 const WorldTriangle* placed_leaf(const TriangleTree& tree, const TreeNode& leaf,

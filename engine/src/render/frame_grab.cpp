@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/diagnostics.h"
+#include "api/entry.h"
 #include "scene/engine_state.h"
 
 namespace e3d {
@@ -52,42 +53,47 @@ using namespace e3d;
 extern "C" {
 
 int GrabFrame(unsigned char* rgba, int width, int height) {
-  if (!rgba) {
-    report("GrabFrame: no buffer");
-    return 0;
-  }
-  if (!ready(__func__)) return 0;
-  const EngineState& s = state();
-  if (width != s.width || height != s.height) {
-    report("GrabFrame: buffer of %dx%d, but the frame is %dx%d", width, height, s.width, s.height);
-    return 0;
-  }
-  read_frame(rgba, width, height);
-  return 1;
+  return enter(__func__, 0, [&] {
+    if (!rgba) {
+      report("GrabFrame: no buffer");
+      return 0;
+    }
+    if (!ready("GrabFrame")) return 0;
+    const EngineState& s = state();
+    if (width != s.width || height != s.height) {
+      report("GrabFrame: buffer of %dx%d, but the frame is %dx%d", width, height, s.width,
+             s.height);
+      return 0;
+    }
+    read_frame(rgba, width, height);
+    return 1;
+  });
 }
 
 int SaveFrame(const char* file) {
-  if (!file || !*file) {
-    report("SaveFrame: no file name");
-    return 0;
-  }
-  if (!ready(__func__)) return 0;
-  const EngineState& s = state();
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(s.width) *
-                                  static_cast<std::size_t>(s.height) * kBytesPerPixel);
-  read_frame(rgba.data(), s.width, s.height);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(s.width);
-  image.height = static_cast<png_uint_32>(s.height);
-  image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, file, 0, rgba.data(), 0, nullptr)) {
-    report("SaveFrame: cannot write \"%s\": %s", file, image.message);
-    png_image_free(&image);
-    return 0;
-  }
-  return 1;
+  return enter(__func__, 0, [&] {
+    if (!file || !*file) {
+      report("SaveFrame: no file name");
+      return 0;
+    }
+    if (!ready("SaveFrame")) return 0;
+    const EngineState& s = state();
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(s.width) *
+                                    static_cast<std::size_t>(s.height) * kBytesPerPixel);
+    read_frame(rgba.data(), s.width, s.height);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(s.width);
+    image.height = static_cast<png_uint_32>(s.height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, file, 0, rgba.data(), 0, nullptr)) {
+      report("SaveFrame: cannot write \"%s\": %s", file, image.message);
+      png_image_free(&image);
+      return 0;
+    }
+    return 1;
+  });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -185,6 +186,47 @@ struct GroundBuffers {
   std::vector<GroundCorner> corners;
 };
 
+struct TriangleTree;  // query/triangle_tree.h
+
+// What the last CameraPick or LinePick found, for PickedEntity and the rest.
+struct PickRecord {
+  std::uint64_t serial = 0;  // 0: nothing; by serial, so a freed entity is never handed back
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+  std::uint32_t surface = 0;  // its place among the mesh's surfaces
+  int triangle = -1;          // -1: the ground plane, or nothing
+};
+
+// A contact: a point, the normal that pushes the first entity out of the second, the depth.
+struct Contact {
+  glm::vec3 point{0.0f}, normal{0.0f};
+  float depth = 0.0f;
+};
+
+// A mesh placed as it was when it was found to touch: its tree (kept alive even if the mesh is
+// freed or changed since) and world matrix.
+struct Placed {
+  std::shared_ptr<const TriangleTree> tree;
+  glm::mat4 world{1.0f};
+};
+
+// The last collision query's contact; between two meshes it is owed until first read.
+struct LastContact {
+  Contact contact;
+  bool owed = false;  // a, b hold the meshes whose contact is still to be worked out
+  Placed a, b;
+};
+
+// What picking and collision keep between calls.
+struct QueryState {
+  PickRecord pick;
+  LastContact contact;
+  std::uint64_t count = 0;  // queries so far: marks which triangles a query has placed
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_stack;  // tree walks, reused
+  std::vector<std::uint32_t> node_stack;
+};
+
 // One entry of the per-frame draw list.
 struct DrawItem {
   E3DEntity* entity;
@@ -265,6 +307,7 @@ struct EngineState {
   std::vector<glm::vec4> scratch_colors;
   GroundBuffers ground;  // the ground clipped to the view, this frame
   Diagnostics diagnostics;  // the error handler and the lines waiting for a call to end
+  QueryState queries;       // the last pick and contact, and the queries' scratch space
   // Scratch space kept between calls so that walking the tree allocates nothing once sized.
   std::vector<const E3DEntity*> ancestor_chain;  // world_matrix's walk up from an entity
   std::vector<E3DEntity*> walk_stack;            // update_world_matrices' walk down the tree
@@ -302,6 +345,7 @@ void free_entity(E3DEntity* e);  // e and its subtree, in time proportional to t
 void attach(E3DEntity* e, E3DEntity* parent);  // as parent's last child; e has no parent
 void detach(E3DEntity* e);                     // from its parent, if any
 void clear_world(bool entities, bool textures);  // frees every entity and/or every texture
+bool shown_now(const E3DEntity& e);  // it and every ancestor visible, read from the tree now
 
 // Meshes and primitives (meshes.cpp).
 E3DSurface* add_surface(

@@ -178,6 +178,13 @@ void free_entity(E3DEntity* e) {
   }
 }
 
+bool shown_now(const E3DEntity& e) {
+  for (const E3DEntity* p = &e; p; p = p->parent) {
+    if (!p->visible) return false;
+  }
+  return true;
+}
+
 void clear_world(bool entities, bool textures) {
   EngineState& s = state();
   if (entities) {
