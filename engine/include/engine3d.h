@@ -316,7 +316,10 @@ int TextureHeight(Texture t);                     /* image shrunk to fit the con
                                                      shrunk size); 0 for a null handle           */
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v (0.5 repeats
                                                      the image twice across)                     */
-void FreeTexture(Texture t);                      /* free it; entities using it lose it          */
+void FreeTexture(Texture t);                      /* free it; entities using it lose it. Costs
+                                                     the same however many textures there are
+                                                     (a pass over the entities only for one an
+                                                     entity holds)                               */
 
 #ifdef __cplusplus
 }
