@@ -41,8 +41,11 @@ constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
 constexpr std::size_t kMaxJpegWorkMemory = kMaxImagePixels * 2 * 3 + (std::size_t{1} << 20);
 // An LZW code of at most 12 bits stands for at most 4096 pixels.
 constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
-// Headers, tables and markers the ratios above leave out, granted on top of them.
-constexpr std::uint64_t kHeaderAllowance = 1024;
+// A small image is never refused for its file's size (a 64 x 64 one, in pixels or in bytes of
+// samples at two bytes a channel): on top of the ratio, not multiplied by it, so that a file of
+// a few dozen bytes cannot state millions of pixels.
+constexpr std::uint64_t kSmallImagePixels = 64 * 64;
+constexpr std::uint64_t kSmallImageBytes = kSmallImagePixels * 8;
 // Entries of a PNG palette, at most.
 constexpr int kPaletteSize = 256;
 // The most memory libpng may take for one chunk's data: the palette, transparency and the like
@@ -82,7 +85,7 @@ std::string too_short(std::size_t width, std::size_t height, std::uint64_t file_
 // within the limit, so the products cannot overflow).
 bool can_fill(std::size_t width, std::size_t height, std::uint64_t file_size,
               std::uint64_t per_byte) {
-  return std::uint64_t{width} * height <= (file_size + kHeaderAllowance) * per_byte;
+  return std::uint64_t{width} * height <= file_size * per_byte + kSmallImagePixels;
 }
 
 // ---- PNG ---------------------------------------------------------------------------------------
@@ -171,7 +174,7 @@ bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::s
   // The samples the file must inflate to, at the least (filter bytes not counted).
   const std::uint64_t bits_per_pixel = std::uint64_t{png_get_channels(png, info)} * depth;
   const std::uint64_t raw_bytes = (std::uint64_t{width} * height * bits_per_pixel + 7) / 8;
-  if (raw_bytes > (in.identity.size + kHeaderAllowance) * kMaxDeflateRatio) {
+  if (raw_bytes > in.identity.size * kMaxDeflateRatio + kSmallImageBytes) {
     reason = too_short(width, height, in.identity.size);
     return false;
   }
@@ -691,6 +694,8 @@ bool decode_bmp_or_tga(const char* file, ImageFile& in, Image& out, bool bmp) {
   } else {
     tga_size(in, w, h, problem);
   }
+  // A side of 0 has no pixels, and stb_image would still walk every row of the other side.
+  if (problem.empty() && (w == 0 || h == 0)) problem = "image has no pixels";
   if (!problem.empty()) {
     report(file, problem);
     return false;
