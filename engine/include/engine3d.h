@@ -389,7 +389,10 @@ int TextureHeight(Texture t);                     /* image shrunk to fit the con
                                                      shrunk size); 0 for a null handle           */
 void ScaleTexture(Texture t, float u, float v);   /* coordinates scaled by 1/u, 1/v (0.5 repeats
                                                      the image twice across)                     */
-void FreeTexture(Texture t);                      /* free it; entities using it lose it          */
+void FreeTexture(Texture t);                      /* free it; entities using it lose it. Costs
+                                                     the same however many textures there are
+                                                     (a pass over the entities only for one an
+                                                     entity holds)                               */
 
 /* ---- Frame grab: render/frame_grab.cpp. The frame as drawn so far in the current GL context
         (after RenderWorld, before the buffers are swapped), Graphics3D's size. ------------- */

@@ -60,6 +60,7 @@ TEST_F(Hardening, HostileImagesAreRefusedInOneLineWithoutTakingWhatTheyState) {
   } cases[] = {
       {"core-header.bmp", hostile::CoreBmpStatingHugeSize(), "image too large (65535x8191"},
       {"cut-header.bmp", hostile::BmpCutInItsHeader(), "file too short for its BMP header"},
+      {"pixels-in-header.bmp", hostile::BmpWithPixelsInItsHeader(), "BMP palette out of place"},
       {"many-scans.jpg", hostile::JpegOfManyScans(256), "too many scans"},
       {"arithmetic.jpg", hostile::ArithmeticJpeg(2048), "arithmetic-coded JPEG"},
       {"cut-rle.tga", hostile::CutRunLengthTga(256, 0.1, 4), "run-length data ends early"},

@@ -119,6 +119,21 @@ std::string BmpCutInItsHeader() {
   return b;
 }
 
+std::string BmpWithPixelsInItsHeader() {
+  std::string b = "BM";
+  Put32(b, 62);
+  Put32(b, 0);
+  Put32(b, 0);   // pixels at byte 0
+  Put32(b, 40);  // the usual header
+  Put32(b, 2);
+  Put32(b, 1);
+  Put16(b, 1);
+  Put16(b, 4);  // four bits a pixel: a palette
+  b += std::string(54 - b.size(), '\0');
+  b += std::string("\x12\0\0\0\0\0\0\0", 8);
+  return b;
+}
+
 std::string PngWithCompressedText(std::size_t text_bytes, bool international) {
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string ihdr;

@@ -15,6 +15,9 @@ namespace hostile {
 std::string CoreBmpStatingHugeSize();
 // A BMP whose 40-byte header is cut at 33 bytes, stating 3 x 16,711,682.
 std::string BmpCutInItsHeader();
+// A 4-bit 2 x 1 BMP whose pixel data is said to start inside its own header, so that its palette
+// would have fewer than no entries.
+std::string BmpWithPixelsInItsHeader();
 // A 1 x 1 PNG with compressed text chunks (zTXt, or iTXt when `international`) that inflate to
 // `text_bytes` bytes in all, 4 MiB a chunk: each within what a reader allows one chunk, together
 // hundreds of megabytes for a reader that keeps them.

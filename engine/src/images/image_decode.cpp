@@ -41,8 +41,11 @@ constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
 constexpr std::size_t kMaxJpegWorkMemory = kMaxImagePixels * 2 * 3 + (std::size_t{1} << 20);
 // An LZW code of at most 12 bits stands for at most 4096 pixels.
 constexpr std::uint64_t kMaxGifPixelsPerByte = (4096 * 8 + 11) / 12;
-// Headers, tables and markers the ratios above leave out, granted on top of them.
-constexpr std::uint64_t kHeaderAllowance = 1024;
+// A small image is never refused for its file's size (a 64 x 64 one, in pixels or in bytes of
+// samples at two bytes a channel): on top of the ratio, not multiplied by it, so that a file of
+// a few dozen bytes cannot state millions of pixels.
+constexpr std::uint64_t kSmallImagePixels = 64 * 64;
+constexpr std::uint64_t kSmallImageBytes = kSmallImagePixels * 8;
 // Entries of a PNG palette, at most.
 constexpr int kPaletteSize = 256;
 // The most memory libpng may take for one chunk's data: the palette, transparency and the like
@@ -82,7 +85,7 @@ std::string too_short(std::size_t width, std::size_t height, std::uint64_t file_
 // within the limit, so the products cannot overflow).
 bool can_fill(std::size_t width, std::size_t height, std::uint64_t file_size,
               std::uint64_t per_byte) {
-  return std::uint64_t{width} * height <= (file_size + kHeaderAllowance) * per_byte;
+  return std::uint64_t{width} * height <= file_size * per_byte + kSmallImagePixels;
 }
 
 // ---- PNG ---------------------------------------------------------------------------------------
@@ -171,7 +174,7 @@ bool read_png(ImageFile& in, png_structp png, png_infop info, Image& out, std::s
   // The samples the file must inflate to, at the least (filter bytes not counted).
   const std::uint64_t bits_per_pixel = std::uint64_t{png_get_channels(png, info)} * depth;
   const std::uint64_t raw_bytes = (std::uint64_t{width} * height * bits_per_pixel + 7) / 8;
-  if (raw_bytes > (in.identity.size + kHeaderAllowance) * kMaxDeflateRatio) {
+  if (raw_bytes > in.identity.size * kMaxDeflateRatio + kSmallImageBytes) {
     reason = too_short(width, height, in.identity.size);
     return false;
   }
@@ -586,6 +589,45 @@ void bmp_size(const ImageFile& in, std::size_t& width, std::size_t& height, std:
   needed = std::max<std::uint64_t>(pixels_at, header_end) + row * height;
 }
 
+// Whether every pixel of a BMP of 8 bits or fewer names a colour its palette has. stb_image
+// takes the palette's length from the pixel offset, reads that many entries and looks every index
+// up in a table of 256 without checking: an offset inside the header, or an index past the
+// entries read, would show memory no file ever wrote. The file is known to hold every pixel.
+bool bmp_palette_covers(const ImageFile& in, std::size_t width, std::size_t height,
+                        std::string& problem) {
+  constexpr std::size_t kFileHeader = 14;
+  constexpr std::uint32_t kCoreHeader = 12;
+  constexpr long kCoreTable = 24;  // what stb_image sets aside for the old header and its fields
+  const std::uint8_t* h = in.data;
+  const std::uint32_t info_size = le32(h + 14);
+  const int bits = static_cast<int>(info_size == kCoreHeader ? le16(h + 24) : le16(h + 28));
+  if (bits > 8) return true;
+  const long offset = static_cast<std::int32_t>(le32(h + 10));
+  const long entries =
+      info_size == kCoreHeader
+          ? (offset - static_cast<long>(kFileHeader) - kCoreTable) / 3
+          : (offset - static_cast<long>(kFileHeader) - static_cast<long>(info_size)) / 4;
+  if (entries < 1 || entries > kPaletteSize) {
+    problem = "BMP palette out of place (pixel data at byte " + std::to_string(offset) + ")";
+    return false;
+  }
+  if (entries >= (1L << bits)) return true;
+  const std::size_t row = (width * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* p = in.data + static_cast<std::size_t>(offset) + y * row;
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t bit = x * static_cast<std::size_t>(bits);
+      const int index = (p[bit / 8] >> (8 - bits - static_cast<int>(bit % 8))) & ((1 << bits) - 1);
+      if (index >= entries) {
+        problem = "a BMP pixel names colour " + std::to_string(index) + " of a palette of " +
+                  std::to_string(entries);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The size a TGA header states (16 bits a side, so up to 4 Gi pixels) and whether its pixels are
 // all there: stored plainly, the bytes they need; run-length coded, its packets walked (a count
 // byte, then one pixel or that many) until they cover the image, which costs at most a step a
@@ -648,9 +690,12 @@ bool decode_bmp_or_tga(const char* file, ImageFile& in, Image& out, bool bmp) {
   if (bmp) {
     bmp_size(in, w, h, needed, problem);
     if (problem.empty() && needed > in.size) problem = too_short(w, h, in.size);
+    if (problem.empty() && w > 0 && h > 0) bmp_palette_covers(in, w, h, problem);
   } else {
     tga_size(in, w, h, problem);
   }
+  // A side of 0 has no pixels, and stb_image would still walk every row of the other side.
+  if (problem.empty() && (w == 0 || h == 0)) problem = "image has no pixels";
   if (!problem.empty()) {
     report(file, problem);
     return false;
