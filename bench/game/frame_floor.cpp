@@ -1,9 +1,12 @@
 // frame_floor.cpp — the demo's layers drawn the cheapest way plain GL allows: the sky layers as
 // one screen-aligned quad over the half of the window above the horizon (opaque or blended, the
-// texture magnified with the plain filter, or with mip levels where the demo's draw uses them),
+// texture magnified with the plain filter, as the demo's sphere bands are drawn),
 // the cloud layer as its own square at the demo's height through the demo's projection (blended,
 // mip-mapped, tiled as the demo tiles it), the glows as blended quads over the share of the window
-// they cover, and the ground as one flat opaque quad over the lower half.
+// they cover, and the ground as one flat opaque quad over the lower half. The layers are those the
+// demo draws in each view (game_view_bench --floor --detail lists them); their colours are not
+// the demo's (no per-entity alpha or tint), only their work: the same blending and filtering of
+// the same textures over the same pixels.
 #include "frame_floor.h"
 
 #include <GL/gl.h>
@@ -26,8 +29,9 @@ constexpr double kHalfWide = 1.0, kHalfTall = 0.75, kNear = 1.0, kFar = 1.0e5;
 constexpr float kCloudHeight = 200, kCloudHalf = 5000, kCloudRepeats = 8;
 // How much of a sky image one window half shows: magnified, as on the demo's spheres.
 constexpr float kSkySpan = 0.25f;
-// The night glow round the moon covers about 0.29 of the window; the sunset glows half of it.
-constexpr float kNightGlowTop = 0.5f + 0.293f;
+// The glows' shares of the window as the demo's draws cover them: at night the moon's wide glow,
+// at sunset two glows over the whole sky and a third over a tenth of the window.
+constexpr float kNightGlowTop = 0.5f + 0.293f, kSunsetSmallGlowTop = 0.5f + 0.101f;
 constexpr GLfloat kGround[4] = {0.2f, 0.25f, 0.3f, 1};
 
 std::map<SkyImage, GLuint> g_textures;
@@ -122,8 +126,8 @@ void Clouds() {
 
 bool LoadFloorTextures(const std::string& gfx_dir) {
   return Load(gfx_dir, SkyImage::DaySky, false) && Load(gfx_dir, SkyImage::DuskSky, false) &&
-         Load(gfx_dir, SkyImage::Stars, true) && Load(gfx_dir, SkyImage::SunHalo, false) &&
-         Load(gfx_dir, SkyImage::SoftGlow, false) && Load(gfx_dir, SkyImage::Clouds, true);
+         Load(gfx_dir, SkyImage::SunHalo, false) && Load(gfx_dir, SkyImage::SoftGlow, false) &&
+         Load(gfx_dir, SkyImage::Clouds, true);
 }
 
 void DrawFloorLayers(FloorView view) {
@@ -151,10 +155,10 @@ void DrawFloorLayers(FloorView view) {
       Clouds();
       ScreenQuad(SkyImage::SoftGlow, Blend::Alpha, 0.5f, 1);
       ScreenQuad(SkyImage::SunHalo, Blend::Add, 0.5f, 1);
+      ScreenQuad(SkyImage::SoftGlow, Blend::Alpha, 0.5f, kSunsetSmallGlowTop);
       break;
     case FloorView::Night:
-      ScreenQuad(SkyImage::Stars, Blend::None, 0.5f, 1);
-      ScreenQuad(SkyImage::DuskSky, Blend::Alpha, 0.5f, 1);
+      ScreenQuad(SkyImage::DuskSky, Blend::None, 0.5f, 1);
       ScreenQuad(SkyImage::DaySky, Blend::Alpha, 0.5f, 1);
       ScreenQuad(SkyImage::SoftGlow, Blend::Alpha, 0.5f, kNightGlowTop);
       Clouds();

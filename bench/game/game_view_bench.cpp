@@ -464,6 +464,15 @@ int FloorComparison(int rounds) {
     SavePpm(sky_scene::CaptureShown(), (std::string("floor_") + st.floor_name + ".ppm").c_str());
     DemoFrame(false);
     SavePpm(sky_scene::CaptureShown(), (std::string("demo_") + st.floor_name + ".ppm").c_str());
+    if (g_detail) {  // the demo's draws in this view, to lay the floor's layers by
+      g_count = true;
+      DemoFrame(false);
+      g_count = false;
+      std::printf("    draws of %s:", st.name);
+      for (const std::string& draw : g_draws) std::printf(" %s", draw.c_str());
+      std::printf("\n");
+      g_draws.clear();
+    }
     std::vector<double> demo, floor, overlay, cpuDemo, cpuFloor;
     for (int r = 0; r < rounds; ++r) {
       Series d, f, o;
