@@ -162,8 +162,15 @@ int main(int argc, char** argv) {
   std::printf("  floor (window, one overlay)    %8.1f\n", Median(floorMs));
   std::printf("  demo / floor                   %8.3f  (median of each round's: %.3f)\n",
               Median(demoMs) / Median(floorMs), Median(ratios));
+  // On a shared machine the fastest start of each is the one least held up by other work.
+  const double fastestFloor = *std::min_element(floorMs.begin(), floorMs.end());
+  std::printf("  fastest: demo %.1f, floor %.1f, demo / floor %.3f\n",
+              *std::min_element(demoMs.begin(), demoMs.end()), fastestFloor,
+              *std::min_element(demoMs.begin(), demoMs.end()) / fastestFloor);
   if (also) {
     std::printf("  %s\n", also);
+    std::printf("    fastest start / fastest floor  %8.3f\n",
+                *std::min_element(alsoMs.begin(), alsoMs.end()) / fastestFloor);
     std::printf("    start to first frame           %8.1f\n", Median(alsoMs));
     std::printf("    / floor                        %8.3f  (median of each round's: %.3f)\n",
                 Median(alsoMs) / Median(floorMs), Median(alsoRatios));
