@@ -33,6 +33,7 @@
 #include "view_sweep.h"
 #include "window.h"
 #include "frame_floor.h"
+#include "heap_pages.h"
 #include "sky_scene.h"
 
 namespace {
@@ -576,6 +577,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
     return 1;
   }
+  AskHugePagesForTheHeap();  // as the demo's main does: its textures where the program has them
   STARTUP(argc, argv);
   CHECKIMAGES();
   glGenQueries(1, &g_query);
