@@ -40,7 +40,7 @@ void AskHugePagesForTheHeap() {
   mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve - kLargestFromHeap));
   void* block = std::malloc(kLargestFromHeap - kMiB);
   if (!block) return;
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const auto start = reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1);  // heap: all ours
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kPage - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
   std::free(block);

@@ -57,15 +57,20 @@ TEST(HeapPages, TextureSizedBlocksComeFromMemoryMarkedForHugePages) {
     void* block = std::malloc(size);
     ASSERT_NE(block, nullptr);
     std::memset(block, 1, size);
-    EXPECT_NE(FlagsOfMappingHolding(block).find(" hg"), std::string::npos)
-        << size << " bytes at " << block << ": " << FlagsOfMappingHolding(block);
+    // The block's bulk (its first bytes may share a page with what the heap held before).
+    const char* middle = static_cast<const char*>(block) + size / 2;
+    const char* last = static_cast<const char*>(block) + size - 1;
+    EXPECT_NE(FlagsOfMappingHolding(middle).find(" hg"), std::string::npos)
+        << size << " bytes at " << block << ": " << FlagsOfMappingHolding(middle);
+    EXPECT_NE(FlagsOfMappingHolding(last).find(" hg"), std::string::npos) << size << " bytes";
     blocks.push_back(block);
   }
   // Freed and taken again (the level buffers come and go): still there.
   std::free(blocks[0]);
   void* again = std::malloc(sizes[0]);
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(FlagsOfMappingHolding(again).find(" hg"), std::string::npos);
+  EXPECT_NE(FlagsOfMappingHolding(static_cast<char*>(again) + sizes[0] / 2).find(" hg"),
+            std::string::npos);
   std::free(again);
   for (std::size_t i = 1; i < blocks.size(); ++i) std::free(blocks[i]);
 }
