@@ -3,9 +3,11 @@
 // bare clear-and-swap loop in the same window, so the figure is a ratio within one run. Start-up
 // is a ratio too: the time from start to the first presented frame of the demo against that of
 // startup_floor (the same window, one overlay frame), the two run alternately several times, the
-// medians compared. Also reported: peak memory.
-// Usage: game_frame_bench [--frames N] [--rounds R]   (--benchmark_min_time=... runs a short
-//        smoke pass)
+// medians compared. Also reported: peak memory. With --also PROGRAM another build of the demo
+// takes its turn in every round too (the three rotate which goes first), so that two builds'
+// start-ups are compared in one run against the same floor.
+// Usage: game_frame_bench [--frames N] [--rounds R] [--also PROGRAM]   (--benchmark_min_time=...
+//        runs a short smoke pass)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -97,6 +99,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   long frames = kFrames;
   int rounds = kRounds;
+  const char* also = nullptr;  // --also PROGRAM: a second demo timed in the same rounds
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0) {
       frames = kSmokeFrames;
@@ -104,32 +107,43 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atol(argv[++i]);
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--also") == 0 && i + 1 < argc) also = argv[++i];
   }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "game_frame_bench: needs an X display (run it under xvfb-run)\n");
     return 1;
   }
 
-  // Start-up first, each round the demo and the floor one after the other, which goes first
-  // alternating, so that both see the same load on a shared machine.
-  std::vector<double> demoMs, floorMs, ratios;
+  // Start-up first, each round the demo and the floor (and the other demo) one after the other,
+  // which goes first rotating, so that all see the same load on a shared machine.
+  std::vector<double> demoMs, floorMs, ratios, alsoMs, alsoRatios;
+  const int programs = also ? 3 : 2;
   for (int r = 0; r < rounds; ++r) {
-    double demo = 0, floor = 0;
-    for (int k = 0; k < 2; ++k) {
-      if ((k == 0) == (r % 2 == 0)) {
+    double demo = 0, floor = 0, other = 0;
+    for (int k = 0; k < programs; ++k) {
+      const int which = (k + r) % programs;
+      if (which == 0) {
         demo = FirstFrameMs(RunUnderProbe(SKY_GAME_PATH, 1));
-      } else {
+      } else if (which == 1) {
         floor = FirstFrameMs(RunUnderProbe(SKY_FLOOR_PATH, 1));
+      } else {
+        other = FirstFrameMs(RunUnderProbe(also, 1));
       }
     }
-    if (demo < 0 || floor < 0) {
+    if (demo < 0 || floor < 0 || other < 0) {
       std::fprintf(stderr, "game_frame_bench: %s presented no frame\n",
-                   demo < 0 ? "the demo" : "the start-up floor");
+                   demo < 0    ? "the demo"
+                   : floor < 0 ? "the start-up floor"
+                               : also);
       return 1;
     }
     demoMs.push_back(demo);
     floorMs.push_back(floor);
     ratios.push_back(demo / floor);
+    if (also) {
+      alsoMs.push_back(other);
+      alsoRatios.push_back(other / floor);
+    }
   }
 
   const Run run = RunUnderProbe(SKY_GAME_PATH, frames);
@@ -148,6 +162,19 @@ int main(int argc, char** argv) {
   std::printf("  floor (window, one overlay)    %8.1f\n", Median(floorMs));
   std::printf("  demo / floor                   %8.3f  (median of each round's: %.3f)\n",
               Median(demoMs) / Median(floorMs), Median(ratios));
+  // On a shared machine the fastest start of each is the one least held up by other work.
+  const double fastestFloor = *std::min_element(floorMs.begin(), floorMs.end());
+  std::printf("  fastest: demo %.1f, floor %.1f, demo / floor %.3f\n",
+              *std::min_element(demoMs.begin(), demoMs.end()), fastestFloor,
+              *std::min_element(demoMs.begin(), demoMs.end()) / fastestFloor);
+  if (also) {
+    std::printf("  %s\n", also);
+    std::printf("    fastest start / fastest floor  %8.3f\n",
+                *std::min_element(alsoMs.begin(), alsoMs.end()) / fastestFloor);
+    std::printf("    start to first frame           %8.1f\n", Median(alsoMs));
+    std::printf("    / floor                        %8.3f  (median of each round's: %.3f)\n",
+                Median(alsoMs) / Median(floorMs), Median(alsoRatios));
+  }
   std::printf("  peak resident memory (MiB)     %8.1f\n", run.usage.ru_maxrss / 1024.0);
   return 0;
 }

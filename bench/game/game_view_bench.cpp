@@ -4,8 +4,12 @@
 // over the window as one blended quad, swap). Also the overdraw of each view: fragments that pass
 // per window pixel, counted by an occlusion query around every draw call the engine makes, and,
 // with --shimmer, how much the cloud layer near the horizon changes when the view pans a degree,
-// and with --marginal, what each of the scene's entities adds to a frame.
-// Usage: game_view_bench [--quick | --share X] [--detail] [--marginal] [--shimmer [--save DIR]]
+// and with --marginal, what each of the scene's entities adds to a frame; with --floor, the demo's
+// frame beside the floor the driver sets for its picture (frame_floor.h), both against the
+// overlay-only frame.
+// Usage: game_view_bench [--quick | --share X] [--detail] [--marginal] [--floor [ROUNDS] [--save
+// DIR]]
+//        [--shimmer [--save DIR]]
 //        [--pictures DIR] [--frames DIR] [--sweep [STEP] | --sample N]   (run under xvfb-run;
 //        figures to stdout)
 #define GL_GLEXT_PROTOTYPES 1
@@ -28,6 +32,8 @@
 #include "edge_shimmer.h"
 #include "view_sweep.h"
 #include "window.h"
+#include "frame_floor.h"
+#include "heap_pages.h"
 #include "sky_scene.h"
 
 namespace {
@@ -426,6 +432,83 @@ void Marginal() {
   }
 }
 
+// --floor [ROUNDS]: three views held still (noon ahead, sunset behind, night ahead), each timed in
+// interleaved rounds as the demo's frame, the overlay-only frame and the floor's frame (the same
+// layers over the same pixels in plain GL, then the same overlay); medians of the rounds' medians,
+// wall and processor time, each against the overlay-only frame. With --save DIR, the floor's and
+// the demo's picture of each view.
+int FloorComparison(int rounds) {
+  using frame_floor::FloorView;
+  if (!frame_floor::LoadFloorTextures(GetExeDirectory() + "/data/gfx/")) return 1;
+  struct Still {
+    const char* name;
+    double angle;
+    float pitch, yaw;
+    FloorView floor;
+    const char* floor_name;  // of its pictures with --save DIR
+  } stills[] = {{"noon ahead", 90.2, 0, 0, FloorView::Noon, "noon"},
+                {"sunset behind", 155, 0, 180, FloorView::Sunset, "sunset"},
+                {"night ahead", 315, 0, 0, FloorView::Night, "night"}};
+  constexpr long kFrames = 6;
+  std::printf("  %-14s %9s %9s %9s %8s %8s %9s %9s\n", "view", "demo ms", "floor ms", "overlay",
+              "demo x", "floor x", "cpu demo", "cpu floor");
+  for (const Still& st : stills) {
+    DayAt(st.angle);
+    RotateEntity(CAMERA, st.pitch, st.yaw, 0, 0);
+    DemoFrame(false);
+    const auto floorFrame = [&] {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      frame_floor::DrawFloorLayers(st.floor);
+      LayAngleOverWindow();
+    };
+    floorFrame();
+    SavePpm(sky_scene::CaptureShown(), (std::string("floor_") + st.floor_name + ".ppm").c_str());
+    DemoFrame(false);
+    SavePpm(sky_scene::CaptureShown(), (std::string("demo_") + st.floor_name + ".ppm").c_str());
+    if (g_detail) {  // the demo's draws in this view, to lay the floor's layers by
+      g_count = true;
+      DemoFrame(false);
+      g_count = false;
+      std::printf("    draws of %s:", st.name);
+      for (const std::string& draw : g_draws) std::printf(" %s", draw.c_str());
+      std::printf("\n");
+      g_draws.clear();
+    }
+    std::vector<double> demo, floor, overlay, cpuDemo, cpuFloor;
+    for (int r = 0; r < rounds; ++r) {
+      Series d, f, o;
+      // Which kind goes first turns with the round, so that none always follows the same one.
+      for (int k = 0; k < 3; ++k) {
+        switch ((k + r) % 3) {
+          case 0:
+            d.Time(kFrames, [] { DemoFrame(false); });
+            break;
+          case 1:
+            f.Time(kFrames, floorFrame);
+            break;
+          default:
+            o.Time(kFrames, OverlayOnlyFrame);
+        }
+      }
+      demo.push_back(d.Median());
+      floor.push_back(f.Median());
+      overlay.push_back(o.Median());
+      cpuDemo.push_back(d.Cpu() / o.Cpu());
+      cpuFloor.push_back(f.Cpu() / o.Cpu());
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double ovl = median(overlay);
+    std::printf("  %-14s %9.2f %9.2f %9.2f %8.2f %8.2f %9.2f %9.2f\n", st.name, median(demo),
+                median(floor), ovl, median(demo) / ovl, median(floor) / ovl, median(cpuDemo),
+                median(cpuFloor));
+  }
+  frame_floor::FreeFloorTextures();
+  return 0;
+}
+
 }  // namespace
 
 // Every draw call of the engine comes here first (the program exports this symbol, so the
@@ -462,7 +545,8 @@ extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
 
 int main(int argc, char** argv) {
   bool quick = false, shimmer = false, marginal = false;
-  double share = 1.0;  // --share X: draw this share of each view's frames
+  int floor_rounds = 0;  // --floor [ROUNDS]
+  double share = 1.0;    // --share X: draw this share of each view's frames
   std::string pictures, frames;
   int sweep_step = 0, sample = 0;
   for (int i = 1; i < argc; ++i) {
@@ -476,6 +560,8 @@ int main(int argc, char** argv) {
       pictures = argv[++i];
     else if (!std::strcmp(argv[i], "--marginal"))
       marginal = true;
+    else if (!std::strcmp(argv[i], "--floor"))
+      floor_rounds = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[++i]) : 15;
     else if (!std::strcmp(argv[i], "--detail"))
       g_detail = true;
     else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
@@ -491,6 +577,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game_view_bench: needs an X display (run it under xvfb-run)\n");
     return 1;
   }
+  AskHugePagesForTheHeap();  // as the demo's main does: its textures where the program has them
   STARTUP(argc, argv);
   CHECKIMAGES();
   glGenQueries(1, &g_query);
@@ -516,6 +603,11 @@ int main(int argc, char** argv) {
     Marginal();
     ClearWorld(1, 1, 1);
     return 0;
+  }
+  if (floor_rounds > 0) {
+    const int status = FloorComparison(floor_rounds);
+    ClearWorld(1, 1, 1);
+    return status;
   }
   if (shimmer) {
     Shimmer();
