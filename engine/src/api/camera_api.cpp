@@ -17,16 +17,12 @@ constexpr int kMaxViewportPixels = 1 << 24;
 
 template <typename Set>
 void with_camera(Entity h, const char* op, Set&& set) {
-  enter(op, [&] {
-    if (E3DEntity* c = camera_of(h, op)) set(*c);
-  });
+  enter_with(h, op, camera_of, set);
 }
 
 template <typename Set>
 void with_light(Entity h, const char* op, Set&& set) {
-  enter(op, [&] {
-    if (E3DEntity* l = light_of(h, op)) set(*l);
-  });
+  enter_with(h, op, light_of, set);
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ Entity create(const char* op, Kind kind, Entity parent, Build&& build) {
 
 template <typename Set>
 void with_entity(Entity h, const char* op, Set&& set) {
-  enter(op, [&] {
-    if (E3DEntity* e = entity_of(h, op)) set(*e);
-  });
+  enter_with(h, op, entity_of, set);
 }
 
 void nothing(E3DEntity&) {}

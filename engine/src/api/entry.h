@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "api/diagnostics.h"
+#include "scene/engine_state.h"
 
 namespace e3d {
 
@@ -35,6 +36,15 @@ void enter(const char* op, Body&& body) noexcept {
   enter(op, 0, [&] {
     body();
     return 0;
+  });
+}
+
+// The same for an operation on one entity: set(entity) runs when find(h, op) — entity_of,
+// camera_of, light_of... — names one; else find has said why, and nothing is done.
+template <typename Find, typename Set>
+void enter_with(Entity h, const char* op, Find&& find, Set&& set) noexcept {
+  enter(op, [&] {
+    if (E3DEntity* e = find(h, op)) set(*e);
   });
 }
 
