@@ -163,7 +163,7 @@ void RenderWorld(void);                                   /* clear and draw ever
 void ClearWorld(int entities, int brushes, int textures); /* free what the non-zero flags name  */
 
 /* --- Entities: api/entity_api.cpp (the shapes: scene/meshes.cpp, scene/primitives.cpp;
-        LoadSprite: images/textures.cpp). parent 0: a root entity. A dead parent: 0. ------- */
+        LoadSprite: api/texture_api.cpp). parent 0: a root entity. A dead parent: 0. ------ */
 Entity CreateCamera(Entity parent);                  /* see Defaults above                        */
 Entity CreatePivot(Entity parent);                   /* invisible transform node                  */
 Entity CreateSprite(Entity parent);                  /* quad (-1,-1)..(1,1), faces the camera     */
@@ -232,7 +232,7 @@ void TranslateEntity(Entity e, float x, float y, float z, int global); /* step a
                                                         axes in its units, or the world's axes in
                                                         world units (global 1)                   */
 
-/* ---- Appearance: api/entity_api.cpp (EntityTexture: images/textures.cpp; ScaleSprite,
+/* ---- Appearance: api/entity_api.cpp (EntityTexture: api/texture_api.cpp; ScaleSprite,
         SpriteViewMode: api/mesh_api.cpp) ---------------------------------------------- */
 void ShowEntity(Entity e);
 void HideEntity(Entity e);                           /* not drawn, nor its children, until shown  */
@@ -285,7 +285,7 @@ float CollisionNY(void);
 float CollisionNZ(void);
 float CollisionDepth(void);                          /* >= 0, world units along the normal        */
 
-/* ---- Mesh files: scene/mesh_file.cpp --------------------------------------------------------- */
+/* ---- Mesh files: api/mesh_api.cpp (reading: scene/mesh_file.cpp) --------------------------- */
 #define E3D_MAX_MESH_FILE_BYTES 134217728 /* 128 MiB: larger files are refused with one line  */
 Entity LoadMesh(const char* file, Entity parent); /* Wavefront OBJ (v, vt, vn, f, o, g, mtllib,
                                      usemtl; a polygon of n corners becomes a fan of n - 2
@@ -368,7 +368,7 @@ Surface PickedSurface(void);                         /* the mesh's surface hit; 
 int PickedTriangle(void);                            /* its triangle index (as AddTriangle gave
                                                         it); -1 for none and for a ground plane  */
 
-/* ---- Textures: images/textures.cpp ----------------------------------------------------------- */
+/* ---- Textures: api/texture_api.cpp (loading and uploads: images/) -------------------------- */
 #define E3D_MAX_IMAGE_PIXELS 67108864 /* 64 Mi pixels: 8192 x 8192, or 256 MiB as RGBA        */
 Texture LoadTexture(const char* file, int flags); /* E3D_TEXTURE_* bits; 0 when it cannot load.
                                                      Regular files only: a FIFO, directory or

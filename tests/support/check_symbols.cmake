@@ -1,4 +1,4 @@
-# Checks what libsupport.a exports: the C names of the intersection test unmangled, the
+# Checks what libsky_support.a exports: the C names of the intersection test unmangled, the
 # projection pair only with float parameter lists (so a double-precision C library's functions
 # of the same names cannot clash), and none of the module-private helpers or shared constants.
 execute_process(COMMAND ${NM} -g --defined-only -C ${LIBRARY} OUTPUT_VARIABLE symbols
@@ -44,4 +44,4 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "libsupport.a exports what it should")
+message(STATUS "libsky_support.a exports what it should")

@@ -26,7 +26,7 @@ void build(std::vector<Item>& items, std::size_t begin, std::size_t end, Triangl
   tree.nodes.emplace_back();
   Box box, centres;
   glm::vec3 facing(0.0f);
-  static std::vector<glm::vec3> points;  // scratch: one build at a time
+  std::vector<glm::vec3>& points = state().queries.tree_points;  // scratch: one build at a time
   points.clear();
   for (std::size_t i = begin; i < end; ++i) {
     const Item& item = items[i];

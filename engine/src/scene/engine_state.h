@@ -225,6 +225,7 @@ struct QueryState {
   std::uint64_t count = 0;  // queries so far: marks which triangles a query has placed
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_stack;  // tree walks, reused
   std::vector<std::uint32_t> node_stack;
+  std::vector<glm::vec3> tree_points;  // a tree node's corners while it is built
 };
 
 // One entry of the per-frame draw list.
