@@ -22,6 +22,7 @@
 #include "scene/engine_state.h"
 #include "gl_suite.h"
 #include "gl_window.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -34,85 +35,6 @@ E3DTexture& Record(Texture t) {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-
-struct Rgba {
-  int r, g, b, a;
-};
-
-// Writes a PNG of the given libpng colour type and bit depth; sample(x, y) gives the colour,
-// reduced to what the type holds (grey from r, palette index from r). A transparent grey or
-// palette entry goes into a tRNS chunk when `transparent` is not negative. A file cut short, as
-// a download may be, holds only its first `rows` rows (0: the header and an empty first data
-// chunk); sample is called row by row, in order.
-constexpr int kAllRows = -1;
-std::string WritePng(const std::string& name, int w, int h, int colour, int depth,
-                     const std::function<Rgba(int, int)>& sample, int transparent = -1,
-                     const std::vector<png_color>& palette = {}, int rows = kAllRows) {
-  const std::string path = ::testing::TempDir() + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // headers of any size, for hostile files
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "cannot write " << path;
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return path;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, w, h, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (colour == PNG_COLOR_TYPE_PALETTE) {
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  }
-  if (transparent >= 0 && colour == PNG_COLOR_TYPE_GRAY) {
-    png_color_16 key{};
-    key.gray = static_cast<png_uint_16>(transparent);
-    png_set_tRNS(png, info, nullptr, 0, &key);
-  } else if (transparent >= 0 && colour == PNG_COLOR_TYPE_PALETTE) {
-    std::vector<png_byte> alpha(static_cast<std::size_t>(transparent) + 1, 255);
-    alpha.back() = 0;
-    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-  }
-  png_write_info(png, info);
-  const int channels = png_get_channels(png, info);
-  const int bytes = depth == 16 ? 2 : 1;
-  std::vector<png_byte> row(static_cast<std::size_t>(w) * channels * bytes);
-  if (rows == 0) {
-    png_write_flush(png);
-    static const png_byte kEmptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
-    std::fwrite(kEmptyIdat, 1, sizeof kEmptyIdat, f);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return path;
-  }
-  const int written = rows == kAllRows ? h : std::min(rows, h);
-  for (int y = 0; y < written; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Rgba c = sample(x, y);
-      const int values[4] = {c.r, channels >= 3 ? c.g : c.a, c.b, c.a};
-      for (int ch = 0; ch < channels; ++ch) {
-        const int v = ch == 1 && channels == 2 ? c.a : values[ch];
-        png_byte* at = &row[(static_cast<std::size_t>(x) * channels + ch) * bytes];
-        if (bytes == 2) {
-          at[0] = static_cast<png_byte>(v);  // 16-bit samples: v * 257, big-endian
-          at[1] = static_cast<png_byte>(v);
-        } else {
-          at[0] = static_cast<png_byte>(v);
-        }
-      }
-    }
-    png_write_row(png, row.data());
-  }
-  if (written == h) {
-    png_write_end(png, nullptr);
-  } else {
-    png_write_flush(png);
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return path;
-}
 
 long PeakRssKb() {
   rusage usage{};
@@ -262,7 +184,8 @@ TEST_F(HostileInput, ImageWiderThanTheContextTakesIsShrunkToFitAndShows) {
       WritePng("wide.png", w, 8, PNG_COLOR_TYPE_RGB, 8, [w](int x, int) -> Rgba {
         return x < w / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
       });
-  Texture t = LoadTexture(path.c_str(), 1 | 16 | 32);
+  Texture t =
+      LoadTexture(path.c_str(), E3D_TEXTURE_COLOR | E3D_TEXTURE_CLAMP_U | E3D_TEXTURE_CLAMP_V);
   ASSERT_NE(t, nullptr);
   ASSERT_NE(Record(t).gl_name, 0u);
   glBindTexture(GL_TEXTURE_2D, Record(t).gl_name);

@@ -20,6 +20,7 @@
 
 #include "engine3d.h"
 #include "images/image_decode.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -110,41 +111,22 @@ TEST(DecodeImage, MissingOrForeignFilesGiveOneLineAndNothing) {
   }
 }
 
-// A palette PNG of w x h whose texel (x, y) is index (7x + 13y) mod 256, with `colours` palette
-// entries and `alphas` transparency entries (none: no tRNS chunk).
+// A palette PNG of w x h whose texel (x, y) is index (7x + 13y) mod 2^depth, with `colours`
+// palette entries and `alphas` transparency entries (none: no tRNS chunk).
 std::string PalettePng(const std::string& name, int w, int h, int depth, int colours, int alphas) {
-  const std::string path = ::testing::TempDir() + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "cannot write " << path;
-  } else {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(static_cast<std::size_t>(colours));
-    std::vector<png_byte> alpha(static_cast<std::size_t>(alphas));
-    for (int i = 0; i < colours; ++i) {
-      palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
-                    static_cast<png_byte>(i * 3)};
-    }
-    for (int i = 0; i < alphas; ++i) alpha[i] = static_cast<png_byte>(i * 5 + 1);
-    png_set_PLTE(png, info, palette.data(), colours);
-    if (alphas > 0) png_set_tRNS(png, info, alpha.data(), alphas, nullptr);
-    png_write_info(png, info);
-    png_set_packing(png);  // one index a byte in, packed to the depth in the file
-    png_set_check_for_invalid_index(png, 0);  // indices past the palette, as a file may hold
-    std::vector<png_byte> row(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) row[x] = static_cast<png_byte>((7 * x + 13 * y) % (1 << depth));
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
+  std::vector<png_color> palette(static_cast<std::size_t>(colours));
+  std::vector<png_byte> alpha(static_cast<std::size_t>(alphas));
+  for (int i = 0; i < colours; ++i) {
+    palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
+                  static_cast<png_byte>(i * 3)};
   }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return path;
+  for (int i = 0; i < alphas; ++i) alpha[i] = static_cast<png_byte>(i * 5 + 1);
+  return WritePng(
+      name, w, h, PNG_COLOR_TYPE_PALETTE, depth,
+      [depth](int x, int y) {
+        return Rgba{(7 * x + 13 * y) % (1 << depth), 0, 0, 255};
+      },
+      -1, palette, kAllRows, alpha);
 }
 
 // What libpng's own expansion makes of a file: 8-bit RGBA, opaque where the file has no alpha.

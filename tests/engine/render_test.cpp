@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "engine3d.h"
 #include "gl_suite.h"
 #include "gl_window.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -36,26 +36,11 @@ int PixelsAcross(float half, float distance) {
 // channel from the file altogether.
 std::string WriteImage(const std::string& name, int w, int h,
                        const std::function<SDL_Color(int, int)>& fn, bool with_alpha = true) {
-  const std::string path = ::testing::TempDir() + name;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < w; ++x) {
-      const SDL_Color c = fn(x, y);
-      row[x * 4 + 0] = c.r;
-      row[x * 4 + 1] = c.g;
-      row[x * 4 + 2] = c.b;
-      row[x * 4 + 3] = c.a;
-    }
-  }
-  if (!with_alpha) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(s);
-    s = rgb;
-  }
-  IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  return path;
+  return WritePng(name, w, h, with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, 8,
+                  [&](int x, int y) {
+                    const SDL_Color c = fn(x, y);
+                    return Rgba{c.r, c.g, c.b, c.a};
+                  });
 }
 
 class EngineRender : public GlSuite<kWidth, kHeight> {

@@ -18,6 +18,7 @@
 #include "scene/engine_state.h"
 #include "gl_suite.h"
 #include "gl_window.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -27,27 +28,10 @@ constexpr int kClamp = E3D_TEXTURE_COLOR | E3D_TEXTURE_CLAMP_U | E3D_TEXTURE_CLA
 
 // A 2 x 1 RGB PNG, left texel then right, as bytes.
 std::string PngBytes(Rgb left, Rgb right) {
-  const std::string path = ::testing::TempDir() + "texture_test_tmp.png";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "cannot write " << path;
-  } else {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_byte row[6] = {static_cast<png_byte>(left.r),  static_cast<png_byte>(left.g),
-                       static_cast<png_byte>(left.b),  static_cast<png_byte>(right.r),
-                       static_cast<png_byte>(right.g), static_cast<png_byte>(right.b)};
-    png_write_row(png, row);
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  return ReadBytes(WritePng("texture_test_tmp.png", 2, 1, PNG_COLOR_TYPE_RGB, 8, [&](int x, int) {
+    const Rgb c = x == 0 ? left : right;
+    return Rgba{c.r, c.g, c.b, 255};
+  }));
 }
 
 // A 2 x 1 BMP at 24 bits (rows bottom-up, BGR, padded to 4 bytes), as bytes.
