@@ -2,8 +2,9 @@
    image_decode.cpp), texture flags (colour, alpha, masked, clamp), upload into the GL context once
    there is one (every texture shrunk to what the context takes, with its whole mip chain, and
    where each level can show; the CPU copy dropped once uploaded), a file loaded again shared
-   rather than decoded again, texture size, scaling and assignment. A file that cannot be read
-   gives one line naming it and the reason, and a null handle; an upload GL refuses, one too. */
+   rather than decoded again, and freeing (the C interface is api/texture_api.cpp). A file that
+   cannot be read gives one line naming it and the reason, and a null handle; an upload GL
+   refuses, one too. */
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
