@@ -253,8 +253,15 @@ TEST_F(Promises, CameraProjectTakesNullOutputs) {
 
 // ---- No exception leaves the C interface ---------------------------------------------------
 
+// Under AddressSanitizer (GCC's or clang's spelling) the address space is reserved up front.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it reserves more address space than any limit here
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif

@@ -67,9 +67,7 @@ ReportHold::ReportHold() {
   ++state().diagnostics.depth;
 }
 
-void ReportHold::release() {
-  if (!held_) return;
-  held_ = false;
+ReportHold::~ReportHold() {
   Diagnostics& d = state().diagnostics;
   --d.depth;
   send_pending(d);

@@ -28,22 +28,18 @@ struct Diagnostics {
 // else to stderr as "engine3d: <line>\n". While a ReportHold lives it waits.
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...);
 
-// While a hold lives, report() keeps its lines; when the outermost hold ends (release(), or its
-// destructor) the kept lines go out in order. Every call of the C interface holds its lines for
-// its whole length (api/entry.h), and a step that changes the engine's data in several moves may
-// hold its own, so a handler -- which may call any operation -- never finds that data half made.
+// While a hold lives, report() keeps its lines; when the outermost hold ends the kept lines go
+// out in order. Every call of the C interface holds its lines for
+// its whole length (api/entry.h), so a handler -- which may call any operation -- never finds the
+// engine's data half made.
 // Each waiting line leaves the queue before its handler runs, so a handler that calls the engine,
 // or never returns (longjmp), leaves nothing half-sent.
 class ReportHold {
  public:
   ReportHold();
-  ~ReportHold() { release(); }
+  ~ReportHold();
   ReportHold(const ReportHold&) = delete;
   ReportHold& operator=(const ReportHold&) = delete;
-  void release();
-
- private:
-  bool held_ = true;
 };
 
 }  // namespace e3d

@@ -178,9 +178,8 @@ static void upload_checked(E3DTexture& t, Pixels& rgba) {
 // ---- end of fitting and checking ----
 
 void upload_pending_textures() {
-  // Lines about failed uploads wait until the loop is over: a handler may create or free
-  // textures, which would change the list under it.
-  ReportHold hold;
+  // Called from Graphics3D, whose entry holds the lines about failed uploads until the loop is
+  // over: a handler may create or free textures, which would change the list under it.
   for (auto& t : state().textures) {
     if (t->gl_name == 0 && !t->pending_rgba.empty()) {
       upload_checked(*t, t->pending_rgba);
@@ -279,9 +278,8 @@ static E3DTexture* decode_texture(const char* name, ImageFile& in, int flags) {
 }
 
 E3DTexture* load_texture(const char* file, int flags) {
-  // Lines go out once the file, its bytes and its pixels are gone: a handler that never returns
-  // (longjmp) leaves nothing open or allocated behind.
-  ReportHold hold;
+  // Under the caller's entry, lines go out once the file, its bytes and its pixels are gone: a
+  // handler that never returns (longjmp) leaves nothing open or allocated behind.
   ImageFile in;
   if (!open_image_file(file, in)) return nullptr;
   E3DTexture* made = nullptr;
@@ -300,7 +298,6 @@ E3DTexture* load_texture(const char* file, int flags) {
 
 E3DTexture* load_texture_memory(const void* data, std::size_t size, int flags) {
   constexpr const char* kName = "(image in memory)";
-  ReportHold hold;  // as in load_texture
   ImageFile in;
   if (!open_image_memory(data, size, in)) {
     report("cannot load image \"%s\": %s", kName, std::strerror(errno));

@@ -24,6 +24,7 @@ Lighting gather_lighting(const EngineState& s) {
     src.diffuse = e->color / 255.0f;
     src.range = own.range;
     src.cone = own.cone;
+    src.cone_cos = std::cos(glm::radians(static_cast<double>(own.cone)));
   }
   return l;
 }
@@ -45,9 +46,7 @@ glm::dvec4 light_vertex(const Lighting& l, const glm::dvec4& base, const glm::dv
         const double r = static_cast<double>(src.range);
         fade = 1.0 / (1.0 + distance * distance / (r * r));
       }
-      if (src.spot && glm::dot(-to_light, direction) <
-                          std::cos(glm::radians(static_cast<double>(src.cone))))
-        continue;
+      if (src.spot && glm::dot(-to_light, direction) < src.cone_cos) continue;
     }
     sum += glm::dvec3(src.diffuse) * colour * (fade * std::max(0.0, glm::dot(normal, to_light)));
   }

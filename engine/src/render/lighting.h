@@ -22,6 +22,7 @@ struct LightSource {
   glm::vec3 diffuse{1.0f};    // colour, 0..1
   float range = 0.0f;         // > 0: 1 / (1 + (d / range)^2); 0: never fades
   float cone = kDefaultSpotCone;  // spot lights: half-angle in degrees
+  double cone_cos = 0.0;          // its cosine, for the ground's vertices
 };
 
 struct Lighting {

@@ -130,9 +130,8 @@ void fill_surface(const ObjModel& m, const ObjSurface& from, E3DSurface& s) {
 }  // namespace
 
 E3DEntity* load_mesh(const char* file, E3DEntity* p) {
-  // Every line from here on waits until the mesh is whole or gone: a handler may then call any
-  // operation, the parent's freeing included, and finds nothing half made.
-  ReportHold hold;
+  // Under the caller's entry every line waits until the mesh is whole or gone: a handler may
+  // then call any operation, the parent's freeing included, and finds nothing half made.
   ObjModel model;
   {
     FileBytes text;
